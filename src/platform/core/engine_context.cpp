@@ -1,0 +1,497 @@
+#include "platform/core/engine_context.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tess {
+
+namespace {
+constexpr const char* kPersistentSceneName = "DontDestroyOnLoad";
+constexpr const char* kDefaultSceneName = "Untitled";
+}  // namespace
+
+EngineContext::EngineContext() {
+    persistentScene_ = &CreateScene(kPersistentSceneName, -1);
+    activeScene_ = &CreateScene(kDefaultSceneName, -1);
+}
+
+EngineContext::~EngineContext() {
+    tearingDown_ = true;
+    // Objects go first, while the services their destroy callbacks use still exist.
+    for (auto& scene : scenes_) {
+        for (GameObject* root : scene->RootObjects()) DestroyObjectNow(*root);
+    }
+    scenes_.clear();
+    services_.clear();
+}
+
+// ---- Frame loop ------------------------------------------------------------------------
+
+RoutineTime EngineContext::RoutineClock() const {
+    return {clock_.Time(), clock_.UnscaledTime(), clock_.FrameCount()};
+}
+
+void EngineContext::Tick(float deltaSeconds) {
+    clock_.BeginFrame(deltaSeconds);
+    routines_.SetTime(RoutineClock());
+    ApplySceneOperations();
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->EarlyUpdate();
+    RunPendingStarts();
+    const int steps = clock_.TakeFixedSteps();
+    for (int i = 0; i < steps; ++i) RunFixedStep();
+    RunPendingStarts();
+    RunUpdates();
+    routines_.ResumeReady(RoutineClock());
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->AfterUpdate();
+    RunLateUpdates();
+    ApplyDestroys();
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->EndOfFrame();
+}
+
+void EngineContext::RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) Tick(clock_.FixedDeltaTime() / std::max(clock_.TimeScale(), 1e-6f));
+}
+
+void EngineContext::RunSeconds(double seconds) {
+    RunFrames(static_cast<int>(std::lround(seconds / clock_.FixedDeltaTime())));
+}
+
+void EngineContext::RunPendingStarts() {
+    while (!pendingStarts_.empty()) {
+        std::vector<Ref<Behaviour>> batch;
+        batch.swap(pendingStarts_);
+        for (const Ref<Behaviour>& ref : batch) {
+            Behaviour* behaviour = ref.Get();
+            if (!behaviour) continue;
+            behaviour->startQueued_ = false;
+            if (behaviour->started_ || !behaviour->live_) continue;
+            behaviour->started_ = true;
+            behaviour->Start();
+        }
+    }
+}
+
+void EngineContext::RunFixedStep() {
+    clock_.SetInFixedStep(true);
+    RunPendingStarts();
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->live_ && b->started_) b->FixedUpdate();
+    }
+    const float dt = clock_.FixedDeltaTime();
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->FixedStep(dt);
+    clock_.AdvanceFixedTime();
+    clock_.SetInFixedStep(false);
+}
+
+void EngineContext::RunUpdates() {
+    // Behaviours added during the loop get their first update next frame.
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->live_ && b->started_) b->Update();
+    }
+}
+
+void EngineContext::RunLateUpdates() {
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->live_ && b->started_) b->LateUpdate();
+    }
+}
+
+// ---- Objects ---------------------------------------------------------------------------
+
+GameObject& EngineContext::CreateObject(std::string name, Transform* parent) {
+    Scene& scene = parent ? parent->Object().GetScene() : *activeScene_;
+    auto object = std::make_unique<GameObject>(*this, scene, std::move(name));
+    GameObject& ref = *object;
+    scene.objects_.push_back(std::move(object));
+    if (parent) {
+        ref.transform_->parent_ = parent;
+        parent->children_.push_back(ref.transform_);
+        ref.activeInHierarchy_ = parent->Object().ActiveInHierarchy();
+    }
+    return ref;
+}
+
+void EngineContext::OnComponentAdded(Component& component) {
+    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    if (!behaviour) return;
+    if (behaviour->UsesFrameCallbacks()) {
+        behaviour->slot_ = behaviours_.size();
+        behaviours_.push_back(behaviour);
+    }
+    RefreshBehaviour(*behaviour);
+}
+
+void EngineContext::RefreshBehaviour(Behaviour& b) {
+    if (tearingDown_ || !b.IsAlive() || b.destroyPending_) return;
+    GameObject& object = b.Object();
+    if (object.constructing_ || object.destroyPending_) return;
+    if (object.ActiveInHierarchy() && !b.awoken_) {
+        b.awoken_ = true;
+        b.Awake();
+        if (!b.IsAlive() || b.destroyPending_) return;
+    }
+    const bool shouldLive = b.enabled_ && b.awoken_ && object.ActiveInHierarchy();
+    if (shouldLive && !b.live_) {
+        b.live_ = true;
+        b.OnEnable();
+        if (!b.started_ && !b.startQueued_) {
+            b.startQueued_ = true;
+            pendingStarts_.push_back(&b);
+        }
+    } else if (!shouldLive && b.live_) {
+        b.live_ = false;
+        b.OnDisable();
+        if (!object.ActiveInHierarchy()) routines_.StopOwner(&b);
+    }
+}
+
+void EngineContext::FinishConstruction(GameObject& root) {
+    std::vector<GameObject*> subtree;
+    CollectSubtree(root, subtree);
+    for (GameObject* object : subtree) object->constructing_ = false;
+    for (GameObject* object : subtree) {
+        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+            if (auto* behaviour = dynamic_cast<Behaviour*>(object->components_[i].get())) {
+                RefreshBehaviour(*behaviour);
+            }
+        }
+    }
+}
+
+void EngineContext::Destroy(GameObject& object, float delaySeconds) {
+    if (!object.IsAlive() || object.destroyPending_) return;
+    if (delaySeconds > 0.0f) {
+        timedDestroys_.push_back({clock_.Time() + delaySeconds, &object, nullptr});
+        return;
+    }
+    object.destroyPending_ = true;
+    pendingObjectDestroys_.push_back(&object);
+}
+
+void EngineContext::Destroy(Component& component, float delaySeconds) {
+    if (!component.IsAlive() || component.destroyPending_) return;
+    if (dynamic_cast<Transform*>(&component)) {
+        log_.Info("Destroying a Transform is not allowed; destroy its game object instead");
+        return;
+    }
+    if (delaySeconds > 0.0f) {
+        timedDestroys_.push_back({clock_.Time() + delaySeconds, nullptr, &component});
+        return;
+    }
+    component.destroyPending_ = true;
+    pendingComponentDestroys_.push_back(&component);
+}
+
+void EngineContext::DestroyImmediate(GameObject& object) {
+    if (object.IsAlive()) DestroyObjectNow(object);
+}
+
+void EngineContext::ApplyDestroys() {
+    const double now = clock_.Time();
+    std::vector<TimedDestroy> due;
+    std::erase_if(timedDestroys_, [&](TimedDestroy& timed) {
+        if (timed.at > now) return false;
+        due.push_back(std::move(timed));
+        return true;
+    });
+    for (TimedDestroy& timed : due) {
+        if (GameObject* object = timed.object.Get()) Destroy(*object);
+        if (Component* component = timed.component.Get()) Destroy(*component);
+    }
+    // Destroy callbacks may destroy more; keep going until nothing is pending.
+    while (!pendingComponentDestroys_.empty() || !pendingObjectDestroys_.empty()) {
+        std::vector<Ref<Component>> components;
+        components.swap(pendingComponentDestroys_);
+        for (const Ref<Component>& ref : components) {
+            if (Component* component = ref.Get()) DestroyComponentNow(*component);
+        }
+        std::vector<Ref<GameObject>> objects;
+        objects.swap(pendingObjectDestroys_);
+        for (const Ref<GameObject>& ref : objects) {
+            if (GameObject* object = ref.Get()) DestroyObjectNow(*object);
+        }
+    }
+    CompactBehaviours();
+}
+
+void EngineContext::CollectSubtree(GameObject& object, std::vector<GameObject*>& out) const {
+    out.push_back(&object);
+    for (Transform* child : object.transform_->children_) CollectSubtree(child->Object(), out);
+}
+
+void EngineContext::DestroyObjectNow(GameObject& object) {
+    std::vector<GameObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (GameObject* o : subtree) o->destroyPending_ = true;
+    for (GameObject* o : subtree) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
+            if (b && b->live_) {
+                b->live_ = false;
+                b->OnDisable();
+            }
+        }
+    }
+    for (GameObject* o : subtree) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
+            if (b && b->awoken_ && !b->destroyPending_) {
+                b->destroyPending_ = true;
+                b->OnDestroy();
+            }
+        }
+    }
+    // Callbacks may have parented new objects under the tree; they go with it.
+    subtree.clear();
+    CollectSubtree(object, subtree);
+    for (GameObject* o : subtree) {
+        for (const auto& component : o->components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
+                routines_.StopOwner(b);
+                if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
+                    behaviours_[b->slot_] = nullptr;
+                    behavioursHaveHoles_ = true;
+                }
+            }
+            component->MarkDestroyed();
+        }
+        o->MarkDestroyed();
+    }
+    Transform& transform = *object.transform_;
+    if (transform.parent_) {
+        transform.parent_->RemoveChild(&transform);
+        transform.parent_ = nullptr;
+    }
+    // Scenes own the objects: dropping them from the lists frees them, children included.
+    std::vector<Scene*> touched;
+    for (GameObject* o : subtree) {
+        if (std::find(touched.begin(), touched.end(), o->scene_) == touched.end()) {
+            touched.push_back(o->scene_);
+        }
+    }
+    for (Scene* scene : touched) {
+        std::erase_if(scene->objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
+    }
+}
+
+void EngineContext::DestroyComponentNow(Component& component) {
+    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+        if (b->live_) {
+            b->live_ = false;
+            b->OnDisable();
+        }
+        if (b->awoken_) b->OnDestroy();
+        routines_.StopOwner(b);
+        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
+            behaviours_[b->slot_] = nullptr;
+            behavioursHaveHoles_ = true;
+        }
+    }
+    component.MarkDestroyed();
+    component.Object().EraseComponent(&component);
+}
+
+void EngineContext::CompactBehaviours() {
+    if (!behavioursHaveHoles_) return;
+    std::erase(behaviours_, nullptr);
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+    behavioursHaveHoles_ = false;
+}
+
+void EngineContext::MoveToScene(GameObject& object, Scene& scene) {
+    std::vector<GameObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (GameObject* o : subtree) {
+        Scene& from = *o->scene_;
+        if (&from == &scene) continue;
+        auto it = std::find_if(from.objects_.begin(), from.objects_.end(),
+                               [o](const std::unique_ptr<GameObject>& p) { return p.get() == o; });
+        if (it == from.objects_.end()) continue;
+        scene.objects_.push_back(std::move(*it));
+        from.objects_.erase(it);
+        o->scene_ = &scene;
+    }
+}
+
+void EngineContext::DontDestroyOnLoad(GameObject& object) {
+    Transform& root = object.GetTransform().Root();
+    MoveToScene(root.Object(), *persistentScene_);
+}
+
+GameObject* EngineContext::Find(std::string_view name) const {
+    for (const auto& scene : scenes_) {
+        for (const auto& object : scene->objects_) {
+            if (object->ActiveInHierarchy() && !object->destroyPending_ && object->Name() == name) {
+                return object.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+GameObject* EngineContext::FindWithTag(std::string_view tag) const {
+    for (const auto& scene : scenes_) {
+        for (const auto& object : scene->objects_) {
+            if (object->ActiveInHierarchy() && !object->destroyPending_ && object->CompareTag(tag)) {
+                return object.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> EngineContext::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> found;
+    for (const auto& scene : scenes_) {
+        for (const auto& object : scene->objects_) {
+            if (object->ActiveInHierarchy() && !object->destroyPending_ && object->CompareTag(tag)) {
+                found.push_back(object.get());
+            }
+        }
+    }
+    return found;
+}
+
+std::size_t EngineContext::ObjectCount() const {
+    std::size_t count = 0;
+    for (const auto& scene : scenes_) count += scene->objects_.size();
+    return count;
+}
+
+// ---- Scenes ----------------------------------------------------------------------------
+
+Scene& EngineContext::CreateScene(std::string name, int buildIndex) {
+    scenes_.push_back(std::make_unique<Scene>(std::move(name), buildIndex));
+    return *scenes_.back();
+}
+
+std::shared_ptr<SceneOperation> EngineContext::Queue(PendingSceneOp::Kind kind, std::string name,
+                                                     int index) {
+    auto operation = std::make_shared<SceneOperation>();
+    operation->sceneName = name;
+    sceneOps_.push_back({kind, std::move(name), index, operation});
+    return operation;
+}
+
+std::shared_ptr<SceneOperation> EngineContext::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
+        log_.Info("LoadScene: no scene at build index " + std::to_string(buildIndex));
+        auto failed = std::make_shared<SceneOperation>();
+        failed->failed = failed->isDone = true;
+        return failed;
+    }
+    return Queue(PendingSceneOp::Kind::Single, buildScenes_[static_cast<std::size_t>(buildIndex)],
+                 buildIndex);
+}
+
+std::shared_ptr<SceneOperation> EngineContext::LoadScene(std::string_view name) {
+    const auto it = std::find(buildScenes_.begin(), buildScenes_.end(), name);
+    const int index = it == buildScenes_.end() ? -1 : static_cast<int>(it - buildScenes_.begin());
+    return Queue(PendingSceneOp::Kind::Single, std::string(name), index);
+}
+
+std::shared_ptr<SceneOperation> EngineContext::LoadSceneAdditive(std::string_view name) {
+    const auto it = std::find(buildScenes_.begin(), buildScenes_.end(), name);
+    const int index = it == buildScenes_.end() ? -1 : static_cast<int>(it - buildScenes_.begin());
+    return Queue(PendingSceneOp::Kind::Additive, std::string(name), index);
+}
+
+std::shared_ptr<SceneOperation> EngineContext::UnloadScene(std::string_view name) {
+    return Queue(PendingSceneOp::Kind::Unload, std::string(name), -1);
+}
+
+void EngineContext::ApplySceneOperations() {
+    std::vector<PendingSceneOp> ops;
+    ops.swap(sceneOps_);
+    for (PendingSceneOp& op : ops) {
+        if (op.kind == PendingSceneOp::Kind::Unload) {
+            if (Scene* scene = GetSceneByName(op.name)) UnloadSceneNow(*scene);
+            else op.operation->failed = true;
+        } else {
+            std::string error;
+            if (op.kind == PendingSceneOp::Kind::Single) {
+                std::vector<Scene*> old = LoadedScenes();
+                for (Scene* scene : old) UnloadSceneNow(*scene);
+            }
+            Scene& scene = CreateScene(op.name, op.buildIndex);
+            if (op.kind == PendingSceneOp::Kind::Single || activeScene_ == nullptr) activeScene_ = &scene;
+            if (!BuildScene(scene, error)) {
+                op.operation->failed = true;
+                log_.Error("Scene \"" + op.name + "\" failed to load: " + error);
+            }
+        }
+        op.operation->progress = 1.0f;
+        op.operation->isDone = true;
+    }
+}
+
+bool EngineContext::BuildScene(Scene& scene, std::string& error) {
+    scene.loaded_ = true;
+    if (!sceneBuilder_) {
+        error = "no scene builder is installed";
+        return false;
+    }
+    Scene* previousActive = activeScene_;
+    // Objects a builder creates land in the scene being built.
+    activeScene_ = &scene;
+    const bool ok = sceneBuilder_(*this, scene, error);
+    if (previousActive && previousActive != &scene && previousActive->loaded_) activeScene_ = previousActive;
+    return ok;
+}
+
+bool EngineContext::LoadSceneNow(std::string_view name, bool additive, std::string* error) {
+    const auto it = std::find(buildScenes_.begin(), buildScenes_.end(), name);
+    const int index = it == buildScenes_.end() ? -1 : static_cast<int>(it - buildScenes_.begin());
+    if (!additive) {
+        std::vector<Scene*> old = LoadedScenes();
+        for (Scene* scene : old) UnloadSceneNow(*scene);
+    }
+    Scene& scene = CreateScene(std::string(name), index);
+    if (!additive || activeScene_ == nullptr) activeScene_ = &scene;
+    std::string message;
+    const bool ok = BuildScene(scene, message);
+    if (!ok) log_.Error("Scene \"" + std::string(name) + "\" failed to load: " + message);
+    if (error) *error = message;
+    return ok;
+}
+
+void EngineContext::UnloadSceneNow(Scene& scene) {
+    if (&scene == persistentScene_) return;
+    scene.unloading_ = true;
+    for (GameObject* root : scene.RootObjects()) DestroyObjectNow(*root);
+    CompactBehaviours();
+    std::erase_if(scenes_, [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
+    if (activeScene_ == &scene) {
+        activeScene_ = nullptr;
+        for (const auto& s : scenes_) {
+            if (s.get() != persistentScene_) {
+                activeScene_ = s.get();
+                break;
+            }
+        }
+        if (!activeScene_) activeScene_ = persistentScene_;
+    }
+}
+
+Scene* EngineContext::GetSceneByName(std::string_view name) const {
+    for (const auto& scene : scenes_) {
+        if (scene->Name() == name) return scene.get();
+    }
+    return nullptr;
+}
+
+std::vector<Scene*> EngineContext::LoadedScenes() const {
+    std::vector<Scene*> loaded;
+    for (const auto& scene : scenes_) {
+        if (scene.get() != persistentScene_) loaded.push_back(scene.get());
+    }
+    return loaded;
+}
+
+}  // namespace tess
