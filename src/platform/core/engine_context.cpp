@@ -196,7 +196,7 @@ void EngineContext::ApplyDestroys() {
     const double now = clock_.Time();
     std::vector<TimedDestroy> due;
     std::erase_if(timedDestroys_, [&](TimedDestroy& timed) {
-        if (timed.at > now) return false;
+        if (timed.at > now + 1e-5) return false;  // same float slack as routine waits
         due.push_back(std::move(timed));
         return true;
     });

@@ -4,6 +4,11 @@
 
 namespace tess {
 
+namespace {
+// Frame times are floats; without slack a wait of exactly n frames can end one frame late.
+constexpr double kTimeEpsilon = 1e-5;
+}  // namespace
+
 std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
     wait = {};
     wait.kind = Wait::Kind::Time;
@@ -98,9 +103,9 @@ bool RoutineScheduler::IsReady(const Entry& entry, const RoutineTime& now) const
         case Routine::Wait::Kind::None:
             return true;
         case Routine::Wait::Kind::Time:
-            return now.frame >= wait.frame && now.time >= wait.until;
+            return now.frame >= wait.frame && now.time + kTimeEpsilon >= wait.until;
         case Routine::Wait::Kind::RealTime:
-            return now.frame >= wait.frame && now.unscaledTime >= wait.until;
+            return now.frame >= wait.frame && now.unscaledTime + kTimeEpsilon >= wait.until;
         case Routine::Wait::Kind::Frames:
             return now.frame >= wait.frame;
         case Routine::Wait::Kind::Until:

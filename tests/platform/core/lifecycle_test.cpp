@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/engine_context.h"
+
+namespace tess {
+namespace {
+
+// Records every callback it receives into a shared journal.
+class Recorder : public Behaviour {
+public:
+    explicit Recorder(std::vector<std::string>* journal = nullptr, std::string label = "r")
+        : journal_(journal), label_(std::move(label)) {}
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override {
+        ++updates;
+        Note("Update");
+    }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+    int updates = 0;
+
+private:
+    void Note(const char* what) {
+        if (journal_) journal_->push_back(label_ + "." + what);
+    }
+    std::vector<std::string>* journal_;
+    std::string label_;
+};
+
+class Counter : public Behaviour {
+public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
+TEST(Lifecycle, FirstFrameRunsCallbacksInOrder) {
+    std::vector<std::string> journal;  // outlives the context, whose teardown still reports
+    EngineContext context;
+    GameObject& object = context.CreateObject("A");
+    object.AddComponent<Recorder>(&journal);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    journal.clear();
+    context.RunFrames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+}
+
+TEST(Lifecycle, InactiveObjectDefersAwakeUntilActivated) {
+    std::vector<std::string> journal;  // outlives the context, whose teardown still reports
+    EngineContext context;
+    GameObject& parent = context.CreateObject("Parent");
+    parent.SetActive(false);
+    GameObject& child = context.CreateObject("Child", &parent.GetTransform());
+    child.AddComponent<Recorder>(&journal);
+    context.RunFrames(2);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    parent.SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    parent.SetActive(false);
+    EXPECT_EQ(journal.back(), "r.OnDisable");
+}
+
+TEST(Lifecycle, DisabledBehaviourGetsNoUpdatesButStaysAwake) {
+    EngineContext context;
+    auto& recorder = context.CreateObject("A").AddComponent<Recorder>();
+    recorder.SetEnabled(false);
+    context.RunFrames(3);
+    EXPECT_EQ(recorder.updates, 0);
+    recorder.SetEnabled(true);
+    context.RunFrames(2);
+    EXPECT_EQ(recorder.updates, 2);
+}
+
+TEST(Destroy, IsDeferredToTheEndOfTheFrame) {
+    std::vector<std::string> journal;  // outlives the context, whose teardown still reports
+    EngineContext context;
+    GameObject& victim = context.CreateObject("Victim");
+    victim.AddComponent<Recorder>(&journal, "v");
+
+    // Destroys the victim during Update; the victim must still run its LateUpdate this frame.
+    class Killer : public Behaviour {
+    public:
+        Ref<GameObject> target;
+        void Update() override {
+            if (GameObject* t = target.Get()) Context().Destroy(*t);
+        }
+    };
+    auto& killer = context.CreateObject("Killer").AddComponent<Killer>();
+    killer.target = &victim;
+    Ref<GameObject> handle = &victim;
+
+    context.RunFrames(1);
+    EXPECT_FALSE(handle);
+    const std::vector<std::string> tail(journal.end() - 3, journal.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"v.LateUpdate", "v.OnDisable", "v.OnDestroy"}));
+    EXPECT_EQ(context.Find("Victim"), nullptr);
+}
+
+TEST(Destroy, AfterDelayHappensOnTheFrameTheTimeIsReached) {
+    EngineContext context;
+    GameObject& object = context.CreateObject("Timed");
+    Ref<GameObject> handle = &object;
+    context.Destroy(object, 0.1f);  // five physics steps of 0.02 s
+    context.RunFrames(4);
+    EXPECT_TRUE(handle);
+    context.RunFrames(2);
+    EXPECT_FALSE(handle);
+}
+
+TEST(Destroy, TakesChildrenAndExpiresEveryHandle) {
+    EngineContext context;
+    GameObject& root = context.CreateObject("Root");
+    GameObject& child = context.CreateObject("Child", &root.GetTransform());
+    auto& counter = child.AddComponent<Counter>();
+    Ref<GameObject> childHandle = &child;
+    Ref<Counter> componentHandle = &counter;
+    Ref<Transform> transformHandle = &child.GetTransform();
+    context.Destroy(root);
+    context.RunFrames(1);
+    EXPECT_FALSE(childHandle);
+    EXPECT_FALSE(componentHandle);
+    EXPECT_FALSE(transformHandle);
+    EXPECT_EQ(context.ObjectCount(), 0u);
+}
+
+TEST(Destroy, ComponentAloneLeavesItsObject) {
+    EngineContext context;
+    GameObject& object = context.CreateObject("Holder");
+    auto& counter = object.AddComponent<Counter>();
+    Ref<Counter> handle = &counter;
+    context.Destroy(counter);
+    EXPECT_EQ(object.GetComponent<Counter>(), nullptr);  // gone from lookups at once
+    context.RunFrames(1);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(context.Find("Holder"), &object);
+}
+
+TEST(Destroy, ObjectsDestroyedInOnDestroyAreRemovedInTheSameFrame) {
+    EngineContext context;
+    class Chain : public Behaviour {
+    public:
+        Ref<GameObject> next;
+        void OnDestroy() override {
+            if (GameObject* n = next.Get()) Context().Destroy(*n);
+        }
+    };
+    GameObject& first = context.CreateObject("First");
+    GameObject& second = context.CreateObject("Second");
+    first.AddComponent<Chain>().next = &second;
+    Ref<GameObject> secondHandle = &second;
+    context.Destroy(first);
+    context.RunFrames(1);
+    EXPECT_FALSE(secondHandle);
+}
+
+TEST(Handles, MissingTargetMakesOperationsDoNothing) {
+    EngineContext context;
+    Ref<Counter> handle;
+    {
+        auto& counter = context.CreateObject("Temp").AddComponent<Counter>();
+        handle = &counter;
+        context.DestroyImmediate(counter.Object());
+    }
+    // The idiom game code uses: a missing object makes the operation a no-op.
+    if (Counter* c = handle.Get()) c->updates = 99;
+    EXPECT_EQ(handle.Get(), nullptr);
+}
+
+TEST(Find, ByTagAndTypeSkipInactiveAndDestroyed) {
+    EngineContext context;
+    GameObject& a = context.CreateObject("A");
+    a.SetTag("Player");
+    GameObject& b = context.CreateObject("B");
+    b.SetTag("Player");
+    GameObject& c = context.CreateObject("C");
+    c.SetTag("Player");
+    c.SetActive(false);
+    b.AddComponent<Counter>();
+    EXPECT_EQ(context.FindWithTag("Player"), &a);
+    EXPECT_EQ(context.FindGameObjectsWithTag("Player").size(), 2u);
+    EXPECT_EQ(context.FindObjectOfType<Counter>(), b.GetComponent<Counter>());
+    context.Destroy(a);
+    EXPECT_EQ(context.FindWithTag("Player"), &b);
+}
+
+TEST(Components, LookupsInSelfChildrenAndParents) {
+    EngineContext context;
+    GameObject& root = context.CreateObject("Root");
+    GameObject& mid = context.CreateObject("Mid", &root.GetTransform());
+    GameObject& leaf = context.CreateObject("Leaf", &mid.GetTransform());
+    auto& onLeaf = leaf.AddComponent<Counter>();
+    auto& onRoot = root.AddComponent<Recorder>();
+    EXPECT_EQ(root.GetComponentInChildren<Counter>(), &onLeaf);
+    EXPECT_EQ(leaf.GetComponentInParent<Recorder>(), &onRoot);
+    EXPECT_EQ(mid.GetComponent<Counter>(), nullptr);
+    std::vector<Behaviour*> all;
+    root.GetComponentsInChildren(all);
+    EXPECT_EQ(all.size(), 2u);
+    leaf.SetActive(false);
+    EXPECT_EQ(root.GetComponentInChildren<Counter>(), nullptr);
+    EXPECT_EQ(root.GetComponentInChildren<Counter>(true), &onLeaf);
+}
+
+TEST(Components, AddedDuringUpdateStartNextFrame) {
+    EngineContext context;
+    class Spawner : public Behaviour {
+    public:
+        Counter* spawned = nullptr;
+        void Update() override {
+            if (!spawned) spawned = &Object().AddComponent<Counter>();
+        }
+    };
+    auto& spawner = context.CreateObject("S").AddComponent<Spawner>();
+    context.RunFrames(1);
+    ASSERT_NE(spawner.spawned, nullptr);
+    EXPECT_EQ(spawner.spawned->updates, 0);
+    context.RunFrames(1);
+    EXPECT_EQ(spawner.spawned->updates, 1);
+}
+
+struct Widget {};
+TEST(Instances, ReadNullOnceTheirObjectIsGone) {
+    EngineContext context;
+    auto& counter = context.CreateObject("Hub").AddComponent<Counter>();
+    context.SetInstance<Counter>(&counter);
+    EXPECT_EQ(context.Instance<Counter>(), &counter);
+    context.DestroyImmediate(counter.Object());
+    EXPECT_EQ(context.Instance<Counter>(), nullptr);
+    Widget plain;
+    context.SetInstance<Widget>(&plain);
+    EXPECT_EQ(context.Instance<Widget>(), &plain);
+}
+
+TEST(Contexts, AreIndependent) {
+    EngineContext first;
+    EngineContext second;
+    first.CreateObject("OnlyInFirst");
+    first.RunFrames(3);
+    EXPECT_EQ(second.Find("OnlyInFirst"), nullptr);
+    EXPECT_EQ(second.Time().FrameCount(), 0);
+    EXPECT_EQ(first.Time().FrameCount(), 3);
+}
+
+}  // namespace
+}  // namespace tess
