@@ -1,0 +1,79 @@
+#include "app/runner/runner_options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace tess {
+
+namespace {
+
+bool ParseUnsigned(std::string_view text, std::uint64_t& out) {
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParsePositiveInt(std::string_view text, int& out) {
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && out > 0;
+}
+
+bool ParsePositiveSeconds(std::string_view text, double& out) {
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && out > 0.0 && out < 1e7;
+}
+
+}  // namespace
+
+ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
+    ParseResult result;
+    RunnerOptions& o = result.options;
+    using Setter = std::function<bool(std::string_view)>;
+    const std::map<std::string_view, Setter> valued = {
+        {"--mode", [&](std::string_view v) { o.mode = v; return !v.empty(); }},
+        {"--scene", [&](std::string_view v) { o.scene = v; return !v.empty(); }},
+        {"--seed", [&](std::string_view v) { return ParseUnsigned(v, o.seed); }},
+        {"--data-dir", [&](std::string_view v) { o.dataDir = v; return !v.empty(); }},
+        {"--content-dir", [&](std::string_view v) { o.contentDir = v; return !v.empty(); }},
+        {"--frames", [&](std::string_view v) { int n = 0; bool ok = ParsePositiveInt(v, n); o.frames = n; return ok; }},
+        {"--seconds", [&](std::string_view v) { double s = 0; bool ok = ParsePositiveSeconds(v, s); o.seconds = s; return ok; }},
+        {"--script", [&](std::string_view v) { o.script = v; return !v.empty(); }},
+        {"--report", [&](std::string_view v) { o.report = v; return !v.empty(); }},
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (const auto it = valued.find(arg); it != valued.end()) {
+            if (i + 1 >= args.size()) {
+                result.error = std::string(arg) + " needs a value";
+                return result;
+            }
+            const std::string_view value = args[++i];
+            if (!it->second(value)) {
+                result.error = "bad value for " + std::string(arg) + ": \"" + std::string(value) + "\"";
+                return result;
+            }
+        } else {
+            result.error = "unknown argument \"" + std::string(arg) + "\"";
+            return result;
+        }
+    }
+    if (o.frames && o.seconds) result.error = "give --frames or --seconds, not both";
+    return result;
+}
+
+std::string RunnerUsage() {
+    return "usage: tessmara [--headless] [--mode NAME] [--scene NAME] [--seed N] [--data-dir DIR]\n"
+           "                [--content-dir DIR] [--frames N | --seconds S] [--script FILE]\n"
+           "                [--report FILE|-]\n"
+           "Runs the game. With --headless no window opens: the game runs at the fixed step\n"
+           "and, with --report, writes a JSON report of what happened (docs/runner.md).\n";
+}
+
+}  // namespace tess

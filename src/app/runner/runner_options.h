@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tess {
+
+// Command line of the game binary. Unknown or malformed arguments are errors (exit status 2),
+// so a typo in a script never silently runs something else.
+struct RunnerOptions {
+    bool headless = false;
+    bool help = false;
+    std::string mode;           // --mode NAME
+    std::string scene;          // --scene NAME: load one scene by name (engine checks)
+    std::uint64_t seed = 1;     // --seed N
+    std::string dataDir;        // --data-dir DIR
+    std::string contentDir;     // --content-dir DIR
+    std::optional<int> frames;  // --frames N
+    std::optional<double> seconds;  // --seconds S
+    std::string script;         // --script FILE
+    std::string report;         // --report FILE or "-"
+};
+
+struct ParseResult {
+    RunnerOptions options;
+    std::string error;  // empty when the arguments are fine
+};
+
+ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args);
+std::string RunnerUsage();
+
+}  // namespace tess

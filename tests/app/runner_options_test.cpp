@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "app/runner/runner_options.h"
+
+namespace tess {
+namespace {
+
+TEST(RunnerOptions, ParsesTheFullCommandLine) {
+    const ParseResult r = ParseRunnerOptions({"--headless", "--mode", "SinglePlayer", "--seed", "42",
+                                              "--data-dir", "/tmp/d", "--seconds", "10", "--report", "-"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.mode, "SinglePlayer");
+    EXPECT_EQ(r.options.seed, 42u);
+    EXPECT_EQ(r.options.dataDir, "/tmp/d");
+    EXPECT_DOUBLE_EQ(*r.options.seconds, 10.0);
+    EXPECT_EQ(r.options.report, "-");
+}
+
+TEST(RunnerOptions, RejectsBadArguments) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "unknown argument \"--frobnicate\""},
+        {{"--mode"}, "--mode needs a value"},
+        {{"--frames", "0"}, "bad value for --frames: \"0\""},
+        {{"--frames", "12x"}, "bad value for --frames: \"12x\""},
+        {{"--seconds", "-1"}, "bad value for --seconds: \"-1\""},
+        {{"--seed", "abc"}, "bad value for --seed: \"abc\""},
+        {{"--frames", "5", "--seconds", "1"}, "give --frames or --seconds, not both"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseRunnerOptions(c.args).error, c.error);
+}
+
+}  // namespace
+}  // namespace tess
