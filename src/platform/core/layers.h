@@ -16,11 +16,11 @@ inline constexpr int IgnoreRaycast = 2;
 inline constexpr int Water = 4;
 inline constexpr int UI = 5;
 inline constexpr int Player = 8;
-inline constexpr int PlayerClient = 9;
+inline constexpr int Bullet = 9;
 inline constexpr int Bones = 10;  // ragdolled character models
 inline constexpr int Cash = 11;
 inline constexpr int Vehicle = 12;  // vehicles while they move
-inline constexpr int Bullet = 13;
+inline constexpr int PlayerClient = 13;  // remote copies of characters
 inline constexpr int SmallProps = 14;
 inline constexpr int MediumProps = 15;
 inline constexpr int LargeProps = 16;
@@ -33,7 +33,7 @@ inline constexpr int Count = 32;
 
 inline constexpr std::array<std::string_view, layer::Count> kLayerNames = {
     "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-    "Player", "PlayerClient", "Bones", "Cash", "Vehicle", "Bullet", "SmallProps", "MediumProps",
+    "Player", "Bullet", "Bones", "Cash", "Vehicle", "PlayerClient", "SmallProps", "MediumProps",
     "LargeProps", "PlayerTrigger", "TriggerCollider", "Waypoints", "ParkingSpot", "", "", "",
     "", "", "", "", "", "", "", ""};
 

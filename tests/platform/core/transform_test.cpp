@@ -97,7 +97,8 @@ TEST(Layers, NamedTableAndMasks) {
     EXPECT_EQ(NameToLayer("Bones"), 10);
     EXPECT_EQ(NameToLayer("NoSuchLayer"), -1);
     const std::uint32_t mask = LayerMask({"Player", "PlayerClient", "NoSuchLayer"});
-    EXPECT_EQ(mask, (1u << 8) | (1u << 9));
+    EXPECT_EQ(mask, (1u << 8) | (1u << 13));
+    EXPECT_EQ(NameToLayer("PlayerClient"), 13);  // remote characters are moved to layer 13
     EXPECT_TRUE(MaskHasLayer(mask, layer::Player));
     EXPECT_FALSE(MaskHasLayer(mask, layer::Default));
     for (std::string_view name : {"Default", "Player", "PlayerClient", "Bones", "Vehicle", "Bullet", "Water",
