@@ -99,8 +99,8 @@ bool ParseInt(std::string_view text, int& out) {
 bool ParseFloat(std::string_view text, float& out) {
     if (!StripPlus(text)) return false;
     float value = 0.0f;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value,
-                                        std::chars_format::general);
+    const auto result =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
     if (!std::isfinite(value)) return false;
     out = value;

@@ -104,7 +104,7 @@ bool CheckIntegrity(SqlDatabase& db, OpenError& error) {
     const auto verdict = QueryText(db, "PRAGMA quick_check", error);
     if (!verdict) return false;
     if (*verdict == "ok") return true;
-    error = {"damaged: " + *verdict};
+    error = {"damaged: " + verdict->substr(0, verdict->find('\n'))};
     return false;
 }
 
@@ -182,24 +182,25 @@ struct Prefs::Loader {
     static bool CreateSchema(SqlDatabase& db, Entries& entries, OpenError& error);
     static bool LoadEntries(SqlDatabase& db, Entries& entries, OpenError& error);
     static std::optional<Value> RowValue(const SqlDatabase::Statement& row);
-    static std::unique_ptr<Backend> MakeBackend(std::unique_ptr<SqlDatabase> db,
-                                                OpenError& error);
+    static std::unique_ptr<Backend> MakeBackend(std::unique_ptr<SqlDatabase> db, OpenError& error);
 };
 
-std::unique_ptr<Prefs> Prefs::Loader::TryOpen(const fs::path& file, Log& log,
-                                              OpenError& error) {
+std::unique_ptr<Prefs> Prefs::Loader::TryOpen(const fs::path& file, Log& log, OpenError& error) {
     std::string message;
     auto db = SqlDatabase::Open(file, &message);
     if (!db) {
         error = {"cannot open: " + message};
         return nullptr;
     }
+    // Until the file is known to be a store, closing must not write to it.
+    db->SetCheckpointOnClose(false);
     const auto header = ReadHeader(*db, error);
     if (!header || !CheckHeader(*header, error) || !CheckIntegrity(*db, error)) return nullptr;
     Entries entries;
     if (!header->Empty() && !LoadEntries(*db, entries, error)) return nullptr;
     if (!UseWriteAheadLog(*db, log, error)) return nullptr;
     if (header->Empty() && !CreateSchema(*db, entries, error)) return nullptr;
+    db->SetCheckpointOnClose(true);
     auto backend = MakeBackend(std::move(db), error);
     if (!backend) return nullptr;
     return std::unique_ptr<Prefs>(new Prefs(std::move(backend), std::move(entries), &log));
@@ -240,14 +241,14 @@ bool Prefs::Loader::CreateSchema(SqlDatabase& db, Entries& entries, OpenError& e
 }
 
 bool Prefs::Loader::LoadEntries(SqlDatabase& db, Entries& entries, OpenError& error) {
-    auto rows = db.Prepare("SELECT key, type, value, typeof(key) FROM prefs");
+    auto rows = db.Prepare("SELECT key, type, value, typeof(value), typeof(key) FROM prefs");
     if (!rows) {
         error = DbError(db, "reading the store");
         return false;
     }
     while (rows->Step()) {
         auto value = RowValue(*rows);
-        if (!value || rows->ColumnText(3) != "text") {
+        if (!value || rows->ColumnText(4) != "text") {
             error = {"unexpected row for key \"" + rows->ColumnText(0) + "\""};
             return false;
         }
@@ -260,11 +261,13 @@ bool Prefs::Loader::LoadEntries(SqlDatabase& db, Entries& entries, OpenError& er
     return true;
 }
 
-// Column 1 is the type tag, column 2 the value; only what Commit writes is valid.
+// Column 1 is the type tag, column 2 the value and column 3 its storage class;
+// only what Commit writes is valid.
 std::optional<Prefs::Value> Prefs::Loader::RowValue(const SqlDatabase::Statement& row) {
+    const std::string storage = row.ColumnText(3);
     switch (static_cast<ValueType>(row.ColumnInt(1))) {
         case ValueType::Int: {
-            if (row.ColumnIsNull(2)) return std::nullopt;
+            if (storage != "integer") return std::nullopt;
             const std::int64_t value = row.ColumnInt(2);
             if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
                 return std::nullopt;
@@ -272,14 +275,15 @@ std::optional<Prefs::Value> Prefs::Loader::RowValue(const SqlDatabase::Statement
         }
         case ValueType::Float: {
             // SQLite stores a NaN as NULL.
-            if (row.ColumnIsNull(2)) return Value(std::numeric_limits<float>::quiet_NaN());
+            if (storage == "null") return Value(std::numeric_limits<float>::quiet_NaN());
+            if (storage != "real") return std::nullopt;
             const double value = row.ColumnDouble(2);
             if (std::isfinite(value) && std::abs(value) > std::numeric_limits<float>::max())
                 return std::nullopt;
             return Value(static_cast<float>(value));
         }
         case ValueType::String:
-            if (row.ColumnIsNull(2)) return std::nullopt;
+            if (storage != "text") return std::nullopt;
             return Value(row.ColumnText(2));
     }
     return std::nullopt;
@@ -327,12 +331,16 @@ std::unique_ptr<Prefs> Prefs::Open(const fs::path& file, Log& log) {
     return Loader::InMemory(&log);
 }
 
-std::unique_ptr<Prefs> Prefs::InMemory() { return Loader::InMemory(nullptr); }
+std::unique_ptr<Prefs> Prefs::InMemory() {
+    return Loader::InMemory(nullptr);
+}
 
 Prefs::Prefs(std::unique_ptr<Backend> backend, Entries entries, Log* log)
     : backend_(std::move(backend)), entries_(std::move(entries)), log_(log) {}
 
-Prefs::~Prefs() { Commit(); }
+Prefs::~Prefs() {
+    Commit();
+}
 
 const Prefs::Value* Prefs::Find(std::string_view key) const {
     const auto it = entries_.find(key);

@@ -129,4 +129,9 @@ std::string SqlDatabase::LastError() const { return sqlite3_errmsg(db_); }
 
 int SqlDatabase::LastErrorCode() const { return sqlite3_errcode(db_); }
 
+bool SqlDatabase::SetCheckpointOnClose(bool enabled) {
+    return sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, enabled ? 0 : 1, nullptr) ==
+           SQLITE_OK;
+}
+
 }  // namespace tess

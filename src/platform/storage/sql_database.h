@@ -66,6 +66,9 @@ public:
     // SQLite's primary result code of the last call that failed (SQLITE_BUSY,
     // SQLITE_NOTADB, ...), so callers can tell a locked file from a broken one.
     int LastErrorCode() const;
+    // Closing normally folds the write-ahead log back into the file; off, the
+    // file and its log are left exactly as they are (for a file being inspected).
+    bool SetCheckpointOnClose(bool enabled);
 
 private:
     explicit SqlDatabase(sqlite3* db) : db_(db) {}
