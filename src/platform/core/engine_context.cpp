@@ -441,7 +441,12 @@ bool EngineContext::BuildScene(Scene& scene, std::string& error) {
     // Objects a builder creates land in the scene being built.
     activeScene_ = &scene;
     const bool ok = sceneBuilder_(*this, scene, error);
-    if (previousActive && previousActive != &scene && previousActive->loaded_) activeScene_ = previousActive;
+    // The builder may have unloaded the previous active scene: only go back to it if it is
+    // still one of ours.
+    const bool previousStillLoaded =
+        std::any_of(scenes_.begin(), scenes_.end(),
+                    [&](const std::unique_ptr<Scene>& s) { return s.get() == previousActive; });
+    if (previousActive && previousActive != &scene && previousStillLoaded) activeScene_ = previousActive;
     return ok;
 }
 

@@ -93,6 +93,8 @@ public:
     Scene* ActiveScene() const { return activeScene_; }
     void SetActiveScene(Scene& scene) { activeScene_ = &scene; }
     std::vector<Scene*> LoadedScenes() const;
+    // Holds the objects kept across scene loads (DontDestroyOnLoad).
+    Scene& PersistentScene() const { return *persistentScene_; }
 
     // ---- Single instances (the game's "static Instance" objects) -------------------
     template <class T>
