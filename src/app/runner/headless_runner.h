@@ -1,0 +1,18 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "app/runner/runner_options.h"
+
+namespace tess {
+
+// Exit statuses of the game binary.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs the game without a window at the fixed step and writes the JSON report
+// (docs/runner.md). Errors go to `err` with exit status 2.
+int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace tess
