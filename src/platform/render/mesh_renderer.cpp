@@ -1,0 +1,23 @@
+#include "platform/render/mesh_renderer.h"
+
+#include "platform/core/component_registry.h"
+
+namespace tess {
+
+void MeshRenderer::VisitFields(FieldVisitor& v) {
+    v.Field("primitive", primitive);
+    v.Field("size", size);
+    v.Field("center", center);
+    v.Field("baseColor", baseColor);
+    v.Field("hasEmission", hasEmission);
+    v.Field("emissionColor", emissionColor);
+    v.Field("material", material);
+    v.Field("castShadows", castShadows);
+    v.Field("textureOffset", textureOffset);
+}
+
+void RegisterRenderComponents(ComponentRegistry& registry) {
+    registry.Register<MeshRenderer>("MeshRenderer");
+}
+
+}  // namespace tess
