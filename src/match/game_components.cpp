@@ -1,0 +1,42 @@
+#include "match/game_components.h"
+
+#include "match/actual_game_mode.h"
+#include "match/final_remover.h"
+#include "match/game_manager.h"
+#include "match/game_mode.h"
+#include "match/ownership_checker.h"
+#include "match/world_gen/world_generator.h"
+#include "match/world_gen/world_markers.h"
+#include "platform/core/component_registry.h"
+#include "player/footsteps_man.h"
+#include "player/ik_control.h"
+#include "player/jump_helper.h"
+#include "player/model.h"
+#include "player/player.h"
+#include "player/player_audio.h"
+#include "player/player_trigger_checker.h"
+
+namespace tess {
+
+void RegisterGameComponents(ComponentRegistry& registry) {
+    registry.Register<GameManager>("GameManager");
+    registry.Register<GameMode>("GameMode");
+    registry.Register<ActualGameMode>("ActualGameMode");
+    registry.Register<OwnershipChecker>("OwnershipChecker");
+    registry.Register<FinalRemover>("FinalRemover");
+    registry.Register<Player>("Player");
+    registry.Register<Model>("Model");
+    registry.Register<IKControl>("IKControl");
+    registry.Register<JumpHelper>("JumpHelper");
+    registry.Register<FootstepsMan>("FootstepsMan");
+    registry.Register<PlayerAudio>("PlayerAudio");
+    registry.Register<PlayerTriggerChecker>("PlayerTriggerChecker");
+    RegisterWorldComponents(registry);
+}
+
+void InstallGame(ComponentRegistry& registry, ContentLibrary& content) {
+    RegisterGameComponents(registry);
+    RegisterWorldGenerator(content);
+}
+
+}  // namespace tess

@@ -1,0 +1,489 @@
+#include "match/game_manager.h"
+
+#include <algorithm>
+
+#include "match/actual_game_mode.h"
+#include "match/game_services.h"
+#include "match/house_spawn_source.h"
+#include "match/key_poll.h"
+#include "match/mode_switchable.h"
+#include "match/spawn_points.h"
+#include "match/world.h"
+#include "platform/core/engine_context.h"
+#include "platform/core/game_object.h"
+#include "player/player.h"
+
+namespace tess {
+
+namespace {
+
+constexpr float kSetupDelay = 2.0f;
+constexpr float kSetupRetry = 0.5f;
+constexpr double kInfoLife = 3.0;
+constexpr float kWastedTimeScale = 0.3f;
+constexpr int kLobbyScene = 1;
+
+}  // namespace
+
+void GameManager::CanvasPart::VisitFields(FieldVisitor& v) {
+    v.Field("MainCanvas", MainCanvas);
+    v.Field("CameraCanvas", CameraCanvas);
+}
+
+GameManager* GameManager::Instance(const EngineContext& context) {
+    return context.Instance<GameManager>();
+}
+
+void GameManager::VisitFields(FieldVisitor& v) {
+    v.Field("PlayerPref", PlayerPref);
+    v.Field("IsMobile", IsMobile);
+    v.Field("TheInventory", TheInventory);
+    v.Field("TheNormalInventory", TheNormalInventory);
+    v.Field("TheGameModeLib", TheGameModeLib);
+    v.Field("TheActualModes", TheActualModes);
+    v.Field("Effects", Effects);
+    v.Field("_CanvasPart", _CanvasPart);
+    v.Field("HurtUi", HurtUi);
+    v.Field("HealthRegenerateUi", HealthRegenerateUi);
+    v.Field("ShieldRegenerateUi", ShieldRegenerateUi);
+    v.Field("WastedUi", WastedUi);
+    v.Field("_WantedSystem", _WantedSystem);
+    v.Field("mapCam", mapCam);
+    v.Field("cashMan", cashMan);
+    v.Field("radio", radio);
+    v.Field("_AimAssistMan", _AimAssistMan);
+    v.Field("houseManager", houseManager);
+    v.Field("fuelUi", fuelUi);
+}
+
+double GameManager::Now() const {
+    return Context().Time().Time();
+}
+
+// ---- Creation ------------------------------------------------------------------------
+
+void GameManager::Awake() {
+    EngineContext& context = Context();
+    // The loading overlay of the match start is shown here once the loading screen exists.
+    if (GameManager* previous = Instance(context); previous && previous != this) {
+        context.Destroy(previous->Object());
+    }
+    context.SetInstance<GameManager>(this);
+    context.Time().SetTargetFrameRate(60);
+    context.Time().SetTimeScale(1.0f);
+    if (NetworkSession* session = SessionOf(context)) session->AddCallbacks(*this, LifeToken());
+
+    const Prefs* prefs = PrefsOf(context);
+    const std::string lobbyType = prefs ? prefs->GetString("LobbyType", "") : std::string();
+    ActiveMode = TheGameModeLib.GetActiveMode(lobbyType);
+    if (!ActiveMode) {
+        // The lobby always stores a mode; a stale or hand-edited value must not stop the match.
+        ActiveMode = TheGameModeLib.FirstMode();
+        context.GetLog().Info(
+            "No game mode named \"" + lobbyType + "\"; using " +
+            (ActiveMode ? std::string(GameModeName(ActiveMode->TheMode)) : "none"));
+    }
+    if (GameMode* mode = ActiveMode.Get()) {
+        if (mode->UseWaitingWorld) {
+            inwaitingarea = true;
+            LoadWorld(WorldType::WaitingWorld);
+        } else {
+            LoadWorld(mode->TheWorld);
+        }
+    }
+    SetupTimestamp = Now() + kSetupDelay;
+    setUp();
+}
+
+void GameManager::OnDestroy() {
+    if (NetworkSession* session = SessionOf(Context())) session->RemoveCallbacks(*this);
+}
+
+void GameManager::LoadWorld(WorldType type) {
+    EngineContext& context = Context();
+    if (loadedworld != WorldType::None && type != loadedworld) {
+        context.GetLog().Info("Unloading " + std::string(WorldTypeName(loadedworld)));
+        context.UnloadScene(WorldTypeName(loadedworld));
+    }
+    loadedworld = type;
+    context.LoadSceneAdditive(WorldTypeName(type));
+}
+
+void GameManager::AddSetupTime() {
+    SetupTimestamp = Now() + kSetupDelay;
+}
+
+// ---- Set-up ----------------------------------------------------------------------------
+
+void GameManager::setUp() {
+    if (Init || !ActiveMode) return;
+    // Every wait comes before the first step with a side effect, so a repeated set-up never
+    // appends the catalogues twice or joins the room twice.
+    if (SetupMustWait()) {
+        StartRoutine(SetUpLater());
+        return;
+    }
+    GameMode& mode = *ActiveMode;
+    ActivateModeSubsystems();
+    ActivateActualMode();
+    SelectInventory();
+    AppendCatalogues();
+    SpawnWhich = LocalMemberIndex();
+    SpawnPos = ActiveWorld->SpawnPos;
+    const Transform* spawn = ChooseSpawn();
+    SpawnLocalCharacter(spawn);
+    // The analytics reporter's progression-start event for the mode is sent here once it exists.
+    if (mode.AimAssistOn) {
+        if (GameObject* aimAssist = _AimAssistMan.Get()) aimAssist->SetActive(true);
+    }
+    Init = true;
+}
+
+Routine GameManager::SetUpLater() {
+    co_await WaitSeconds{kSetupRetry};
+    setUp();
+}
+
+bool GameManager::SetupMustWait() {
+    if (SetupTimestamp > Now()) return true;
+    if (!ActiveWorld) {
+        // The world scene registers at its first frame; spawning before it would have no
+        // spawn positions.
+        if (!loggedWorldWait_) Context().GetLog().Info("Waiting for the world to register");
+        loggedWorldWait_ = true;
+        return true;
+    }
+    return WaitForHouseManager();
+}
+
+bool GameManager::WaitForHouseManager() {
+    const NetworkSession* session = SessionOf(Context());
+    if (!session || !session->OfflineMode() || ActiveMode->TheMode != TheGameMode::SinglePlayer)
+        return false;
+    if (houseManager || !Context().FindObjectOfType<HouseSpawnSource>()) return false;
+    SetupTimestamp = Now() + kSetupDelay;
+    return true;
+}
+
+void GameManager::ActivateModeSubsystems() {
+    const GameMode& mode = *ActiveMode;
+    if (mode.UseWantedSystem) {
+        if (GameObject* wanted = _WantedSystem.Get()) wanted->SetActive(true);
+    }
+    if (ModeSwitchable* map = mapCam.Get()) map->Activate(mode.UseMap);
+    if (ModeSwitchable* cash = cashMan.Get()) cash->Activate(mode.UseCash);
+    if (ModeSwitchable* music = radio.Get()) music->Activate(mode.UseRadio);
+    if (ModeSwitchable* fuel = fuelUi.Get()) fuel->Activate(mode.UseFuel);
+}
+
+void GameManager::ActivateActualMode() {
+    ActualGameMode* chosen = nullptr;
+    ActualGameMode* first = nullptr;
+    for (const Ref<ActualGameMode>& entry : TheActualModes) {
+        ActualGameMode* actual = entry.Get();
+        if (!actual) continue;
+        actual->Object().SetActive(false);
+        if (!first) first = actual;
+        if (!chosen && actual->_GameMode == ActiveMode->TheMode) chosen = actual;
+    }
+    if (!chosen) chosen = first;
+    if (chosen) chosen->Object().SetActive(true);
+    TheActiveMode = chosen;
+}
+
+void GameManager::SelectInventory() {
+    UseInventory = ActiveMode->UseInventory;
+    if (UseInventory) IsNormalInventory = ActiveMode->IsNormalInventory;
+    if (GameObject* inventory = TheInventory.Get())
+        inventory->SetActive(UseInventory && !IsNormalInventory);
+    if (GameObject* normal = TheNormalInventory.Get())
+        normal->SetActive(UseInventory && IsNormalInventory);
+}
+
+void GameManager::AppendCatalogues() {
+    // The vehicle catalogue's templates go to VehPref and the item catalogue's items, then
+    // its ammunition items, to ItemPref once those catalogues exist.
+}
+
+int GameManager::LocalMemberIndex() const {
+    const NetworkSession* session = SessionOf(Context());
+    if (!session) return SpawnWhich;
+    const std::vector<Member>& members = session->Members();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (members[i].is_local) return static_cast<int>(i);
+    }
+    return SpawnWhich;
+}
+
+Transform* GameManager::ChooseSpawn() {
+    EngineContext& context = Context();
+    NetworkSession* session = SessionOf(context);
+    if (!session || !session->OfflineMode())
+        return WrappedSpawnPoint(SpawnPos, SpawnWhich, context.GetLog());
+    const GameMode& mode = *ActiveMode;
+    const std::string modeName(GameModeName(mode.TheMode));
+    context.GetLog().Info(modeName);
+    session->JoinOrCreateRoom(modeName);
+    Transform* spawn = WrappedSpawnPoint(SpawnPos, 0, context.GetLog());
+    if (mode.TheMode == TheGameMode::SinglePlayer) {
+        if (HouseSpawnSource* houses = houseManager.Get()) {
+            if (Transform* house = houses->GetSpawnPos()) spawn = house;
+        }
+    }
+    return spawn;
+}
+
+void GameManager::SpawnLocalCharacter(const Transform* spawn) {
+    EngineContext& context = Context();
+    NetworkSession* session = SessionOf(context);
+    if (!session) {
+        context.GetLog().Info("No network session: no character spawned");
+        return;
+    }
+    Vector3 position;
+    Quaternion rotation;
+    if (spawn) {
+        position = spawn->Position();
+        rotation = spawn->Rotation();
+    } else {
+        context.GetLog().Info("No spawn position: the character starts at the origin");
+    }
+    session->Instantiate(PlayerPref, position, rotation, 0);
+}
+
+// ---- Frame loop ------------------------------------------------------------------------
+
+void GameManager::Update() {
+    PruneInfo();
+    if (!Init) return;
+    MembershipCheck();
+    Player* local = LocalCharacter();
+    if (!local) return;
+    ReadOuts();
+    if (!local->TheVehicle) DeactivateEffects();
+    if (local->IsGameStarted && inwaitingarea) {
+        inwaitingarea = false;
+        if (GameMode* mode = ActiveMode.Get()) LoadWorld(mode->TheWorld);
+    }
+    // The ping read-out shows the session's ping here once the HUD exists.
+    InputMan();
+    VehicleMan();
+    InteractMan();
+    CantShootMan();
+    CanvasMan();
+}
+
+void GameManager::MembershipCheck() {
+    NetworkSession* session = SessionOf(Context());
+    if (!session) return;
+    const std::size_t members = session->Members().size();
+    if (ThePlayers.size() == members) return;
+    const GameMode* mode = ActiveMode.Get();
+    if (session->IsMasterClient() && mode) {
+        if (members == static_cast<std::size_t>(std::max(mode->MaxPlayers, 0))) {
+            session->SetRoomVisible(false);
+            session->SetRoomOpen(false);
+        } else if (mode->MatchJoinable) {
+            session->SetRoomVisible(true);
+            session->SetRoomOpen(true);
+        }
+    }
+    if (!session->OfflineMode()) {
+        OfflineRefreshPlayerList();
+        if (Player* local = LocalCharacter()) local->UpdateStats();
+        // Each vehicle of TheVehicles repeats its details here once vehicles exist.
+    }
+    UpdateGame();
+    UpdateTimestamp = Now() + 5.0;
+}
+
+void GameManager::ReadOuts() {
+    // The health and shield sliders and the ammunition texts show the local character's
+    // values here once the HUD exists.
+}
+
+void GameManager::InputMan() {
+    // The control schemes write X, V, the look input and the buttons here.
+}
+
+void GameManager::VehicleMan() {
+    // The vehicle manager's frame step runs here.
+}
+
+void GameManager::InteractMan() {
+    // The interaction prompt runs here.
+}
+
+void GameManager::CantShootMan() {
+    // The "cannot shoot" marker runs here.
+}
+
+void GameManager::CanvasMan() {
+    const Player* local = LocalCharacter();
+    const bool cameraMode = local && local->OnPhone && PhoneInCameraMode();
+    if (GameObject* main = _CanvasPart.MainCanvas.Get()) main->SetActive(!cameraMode);
+    if (GameObject* camera = _CanvasPart.CameraCanvas.Get()) camera->SetActive(cameraMode);
+}
+
+// ---- Lists and lookups --------------------------------------------------------------------
+
+int GameManager::GetNpcCharacter(const std::vector<std::string>& NamesArray) {
+    return Context().Rng().Range(0, static_cast<int>(NamesArray.size()));
+}
+
+void GameManager::UpdateGame() {
+    std::erase_if(TheDamagable, [](const Ref<Damagable>& d) { return !d; });
+    // Each remaining damageable object refreshes its health here once they exist.
+}
+
+void GameManager::OfflineRefreshPlayerList() {
+    ThePlayers.clear();
+    for (GameObject* object : Context().FindGameObjectsWithTag("Player"))
+        ThePlayers.emplace_back(object);
+}
+
+GameObject* GameManager::GetIdGameobject(int TheId) const {
+    for (const Ref<GameObject>& entry : ThePlayers) {
+        GameObject* object = entry.Get();
+        if (!object) continue;
+        const Player* player = object->GetComponent<Player>();
+        if (player && player->NetworkId() == TheId) return object;
+    }
+    return nullptr;
+}
+
+std::string GameManager::GetIdName(int TheId) const {
+    const GameObject* object = GetIdGameobject(TheId);
+    if (!object) return {};
+    const Player* player = object->GetComponent<Player>();
+    if (!player) return {};
+    switch (player->ActiveType) {
+        case Player::Type::Player:
+            return player->TheName;
+        case Player::Type::Npc_Cop:
+            return "Cop";
+        default:
+            return "Random Citizen";
+    }
+}
+
+Player* GameManager::LocalCharacter() const {
+    GameObject* local = LocalPlayer.Get();
+    return local ? local->GetComponent<Player>() : nullptr;
+}
+
+void GameManager::LocalPlayerSetup(GameObject& Which) {
+    LocalPlayer = &Which;
+    // With the normal inventory, the inventory below the hub starts here for the mode.
+}
+
+void GameManager::NewPlayerJoined(Player& /*Which*/) {
+    if (Player* local = LocalCharacter()) local->UpdateStats();
+}
+
+void GameManager::RegisterWorld(World& world) {
+    ActiveWorld = &world;
+}
+
+bool GameManager::GetKeyDown(char key) const {
+    const std::shared_ptr<const KeyPoll> keys = keys_.lock();
+    return keys && keys->GetKeyDown(key);
+}
+
+// ---- Feed and overlays ------------------------------------------------------------------
+
+void GameManager::ShowInfo(std::string_view Type, Player* WhichP, std::string_view TheMessage) {
+    if (Type == "Join") {
+        if (!WhichP) {
+            AddInfo({});
+            return;
+        }
+        AddInfo(WhichP->TheName + "<color=#008000ff> Joined</color>");
+        RefreshPlayerNames();
+    } else if (Type == "Left") {
+        AddInfo(std::string(TheMessage) + " <color=#ff0000ff>Left</color>");
+        RefreshPlayerNames();
+    } else {
+        AddInfo(std::string(TheMessage));
+    }
+}
+
+void GameManager::AddInfo(std::string text) {
+    infoFeed_.push_back({std::move(text), Now() + kInfoLife});
+}
+
+void GameManager::PruneInfo() {
+    const double now = Now();
+    std::erase_if(infoFeed_, [now](const InfoEntry& e) { return e.RemoveTimestamp <= now; });
+}
+
+void GameManager::RefreshPlayerNames() {
+    // The player name overlay below the hub refreshes here once it exists.
+}
+
+void GameManager::ShowHurtUi() {
+    if (GameObject* ui = HurtUi.Get()) ui->SetActive(true);
+}
+
+void GameManager::ShowHealthRegenerateUi() {
+    if (GameObject* ui = HealthRegenerateUi.Get()) ui->SetActive(true);
+}
+
+void GameManager::ShowShieldRegenerateUi() {
+    if (GameObject* ui = ShieldRegenerateUi.Get()) ui->SetActive(true);
+}
+
+void GameManager::ShowWastedUi() {
+    if (GameObject* ui = WastedUi.Get()) ui->SetActive(true);
+    const GameMode* mode = ActiveMode.Get();
+    if (mode && mode->OfflineMode) Context().Time().SetTimeScale(kWastedTimeScale);
+}
+
+void GameManager::DeactivateEffects() {
+    for (const Ref<GameObject>& effect : Effects) {
+        if (GameObject* object = effect.Get()) object->SetActive(false);
+    }
+}
+
+void GameManager::SetEffect(Effect /*Which*/, bool /*Deactive*/, GameObject* /*WhichVeh*/) {}
+
+bool GameManager::CheckIsVisible(GameObject& /*Which*/) const {
+    // Without a camera nothing is visible; the renderer answers this once it exists.
+    return false;
+}
+
+bool GameManager::IsUpsideDown(const Transform& Which) {
+    return Vector3::Dot(Which.Up(), Vector3::Down()) > 0.0f;
+}
+
+void GameManager::Emote(int Which) {
+    if (Player* local = LocalCharacter()) local->Emote(Which);
+}
+
+void GameManager::TogglePhone() {
+    if (Player* local = LocalCharacter()) local->TogglePhone();
+}
+
+void GameManager::TogglePhoneCall() {
+    if (Player* local = LocalCharacter()) local->TogglePhoneCall();
+}
+
+void GameManager::ExitGame() {
+    NetworkSession* session = SessionOf(Context());
+    if (!session) return;
+    session->LeaveRoom();
+    // The loading screen shows here once it exists.
+    session->LoadLevel(kLobbyScene);
+}
+
+// ---- Room events --------------------------------------------------------------------------
+
+void GameManager::OnPlayerLeftRoom(const Member& member) {
+    ShowInfo("Left", nullptr, member.nickname);
+}
+
+void GameManager::OnPlayerEnteredRoom(const Member& /*member*/) {
+    Context().GetLog().Info("EnteredRoom");
+}
+
+}  // namespace tess

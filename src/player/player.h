@@ -1,0 +1,322 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/engine_object.h"
+#include "platform/core/fields.h"
+#include "platform/core/math.h"
+#include "platform/network/network_view.h"
+#include "player/move_step.h"
+#include "player/player_parts.h"
+
+namespace tess {
+
+class Animator;
+class CharacterController;
+class GameManager;
+class GameMode;
+class JumpHelper;
+class Model;
+class PlayerAudio;
+class Prefs;
+
+// Subsystems that later work brings; the character only holds their places.
+class Item;
+class Lobby;
+class MeleeHelper;
+class TheSeat;
+class Turrent;
+class VehicleManager;
+
+// The one networked character behaviour: the local player's character, remote copies of
+// other members' characters, pedestrians and cops. Its frame driver calls the character's
+// steps in a fixed order; the steps of other subsystems hang off the same driver.
+class Player final : public Behaviour, private MoveProbes {
+public:
+    enum class Type { Null = 0, Player = 1, Npc_Citizen = 2, Npc_Cop = 3 };
+
+    void VisitFields(FieldVisitor& v) override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnControllerColliderHit(const ControllerColliderHit& hit) override;
+
+    // ---- Frame steps ----
+    void LayerMaskSetup();
+    void InputMan();
+    void MoveMan();
+    void LogicMan();
+    void AnimMan();
+    void ActiveNameMan();
+    void CanvasHolderMan();
+    void UniversalMan();
+    void CheckOnSpawnIslandMan();
+    void RegenerativeHealthMan();
+    void PhoneMan();
+    void ParentedCollisionMan();
+    void AnimNormalize();
+
+    // ---- Operations ----
+    void Jump();
+    void ToggleCrouch();
+    bool CheckShouldStand() override;
+    bool IsFalling() override;
+    bool IsSinking() override;
+    void RestoreHealth(int Amount);
+    void RestoreShield(int Amount);
+    void TogglePhone();
+    void TogglePhoneCall();
+    void OfflineGameStartSetUp();
+    void GameStartSetUp();
+    void Emote(int Which);
+    // Shows model `Which` and takes its animator.
+    void SetUpModel(int Which);
+
+    // Sends the damage to every member of the room.
+    void RpcDamage(float Amount, bool CanDamageShield, int AttackerId,
+                   const std::string& DeathStyle, const Vector3& DamagePos);
+    // Damage as every member applies it: shield first (when it may be hit), then health.
+    void Damage(float Amount, bool CanDamageShield, int AttackerId, const std::string& DeathStyle,
+                const Vector3& DamagePos);
+    // Sends this character's details so that other members can dress their copies.
+    void UpdateStats();
+
+    // Operations that other subsystems own; each does nothing until its subsystem fills it.
+    void SelectItem(int /*Which*/) {}
+    void SelectBackBling(int /*Which*/) {}
+    void ApplyCustData(const std::string& /*TheData*/) {}
+    void ResetObjs() {}
+    void ReplaceModel(const std::string& /*_Which*/) {}
+    void SetRagdoll(const Vector3& /*direction*/, float /*force*/, float /*realisticTime*/,
+                    float /*bodyDirection*/) {}
+    void RemoveRagdoll() {}
+    void Respawn() {}
+
+    // The id of this character's network view; 0 when not networked.
+    int NetworkId() const;
+    bool IsLocalPlayer() const;
+    bool InVehicleOrTurret() const;
+
+    // ---- State ----
+    bool VehicleAnimationsTest = false;
+    Type ActiveType = Type::Null;
+    float HealthAmount = 100.0f;
+    float ShieldAmount = 100.0f;
+    std::string TheName;
+    bool OnLobby = false;
+    Ref<CharacterController> controller;
+    float speed = 6.0f;
+    float jumpSpeed = 8.0f;
+    float gravity = 20.0f;
+    Vector3 moveDirection;
+    Vector2 AnimDirection;
+    Vector3 CamRot;
+    bool SendRotInfo = false;
+    float RotSpeed = 5.0f;
+    float X = 0.0f;
+    float V = 0.0f;
+    Ref<GameManager> TheMan;
+    Ref<Lobby> LobbyMan;
+    bool DataUpdated = false;
+    float InGameTime = 0.0f;
+    Ref<Transform> ModelHolder;
+    std::vector<std::string> ModelNames;
+    std::vector<Ref<Model>> TheModels;
+    std::vector<Ref<GameObject>> TheBacks;
+    Ref<GameObject> ActiveBackBling;
+    Ref<Transform> BackHolder;
+    int ActiveModelInt = 0;
+    Ref<Model> ActiveModel;
+    Ref<Animator> Anim;
+    Vector3 LastPos;
+    Ref<Transform> JumpHelperHolder;
+    Ref<Transform> JumpHelper;
+    int BackblingSelected = 0;
+    double UpdateTimestamp = 0.0;
+    bool IsGrounded = false;
+    std::string CustData;
+    bool IsCrouch = false;
+    std::uint32_t crouchIgnoreLayers = 0;
+    float NotGroundedTimestamp = 0.0f;
+    Ref<VehicleManager> TheVehicle;
+    Ref<VehicleManager> TempVehicle;
+    double TempVehTimestamp = 0.0;
+    int WhichSeat = 0;
+    Ref<TheSeat> AvailableSeat;
+    bool InVehicle = false;
+    std::string ActiveVehicleName;
+    Ref<Transform> ItemHolder;
+    int ActiveItem = 0;
+    std::string ActiveItemName;
+    std::vector<Ref<Item>> TheItems;
+    Ref<Item> TheActiveItem;
+    double IkRefreshTimestamp = 0.0;
+    bool IsAiming = false;
+    Vector3 SplineRot;
+    Vector3 AimWeaponRot;
+    Vector3 TheRot;
+    Vector3 HitPos;
+    Vector3 HitNormal;
+    int HitType = 0;
+    bool IsAction = false;
+    float ActionTimestamp = 0.0f;
+    Ref<Transform> MuzzleHelper;
+    bool IsThrow = false;
+    double ThrowTimestamp = 0.0;
+    float WhichReload = 0.0f;
+    bool IsMasterPlayer = false;
+    float ActiveEmote = 0.0f;
+    Ammo _Ammo;
+    double VehicleHitTimestamp = 0.0;
+    int VehicleHitDriverId = 0;
+    float HitVelocity = 0.0f;
+    Vector3 VehHitDir;
+    double VehicleDamageWait = 0.0;
+    float DeadTimestamp = 0.0f;
+    int Kills = 0;
+    int Killed = 0;
+    bool OnPhone = false;
+    bool OnCall = false;
+    Ref<GameObject> ThePhone;
+    bool CanRagdoll = false;
+    bool IsRagdolled = false;
+    bool FromRagdolledSetup = false;
+    bool IsMine = false;
+    std::string BonesData;
+    float RagdollSafeTime = 0.0f;
+    float ReviveTimestamp = 0.0f;
+    float CombatTimestamp = 0.0f;
+    float WhichCombat = 0.0f;
+    float ReactionTimestamp = 0.0f;
+    float WhichReaction = 0.0f;
+    Ref<GameObject> LobbyItem;
+    std::string CustItemData;
+    float MatchTime = 0.0f;
+    bool IsGameStarted = false;
+    bool IsGameOver = false;
+    bool OnSpawnIsland = false;
+    double ShouldJumpTimestamp = 0.0;
+    Ref<MeleeHelper> _MeleeHelper;
+    bool InTurrent = false;
+    int Turrent_Id = 0;
+    Ref<Turrent> _Turrent;
+    SwimPart _SwimPart;
+    ParachutePart _ParachutePart;
+    NetworkTrans _NetworkTrans;
+    BikeAnim _BikeAnim;
+    GhostMuzzleHelper _GhostMuzzleHelper;
+    std::string AppliedData;
+    std::string ItemAppliedData;
+    std::uint32_t HeightIgnoreCheckLayers = 0;
+    double VehicleAnimationTimestamp = 0.0;
+    Ref<VehicleManager> AnimationTempVehicle;
+    Ref<VehicleManager> AnimationTempSeatVehicle;
+    Ref<GameObject> PlayerTriggerChecker;
+    bool IsRopeDescend = false;
+    Ref<GameObject> TheRope;
+    double RopeStartTimestamp = 0.0;
+    Vector3 RopeTarget;
+    double RegenerativeWaitTimestamp = 0.0;
+    double AutoMoveTimestamp = 0.0;
+    bool RelocateDone = false;
+    double ExitTimestamp = 0.0;
+
+private:
+    double Now() const;
+    float DeltaTime() const;
+    Prefs* GetPrefs() const;
+    GameMode* Mode() const;
+    bool Launched() const;
+    bool InAnimatedVehicleMove() const;
+
+    // Set-up at the first frame.
+    void LoadModels(int selected);
+    void LoadModel(std::size_t index);
+    void SetUpLocalPlayer();
+
+    // Driver branches.
+    void AliveFrame();
+    void DeadFrame();
+    void OwnedSteps();
+    void RemoteSteps();
+    void SetLayers();
+    void SetLayerWeights(float aim, float reload, float emote, float phone, float ragdoll);
+
+    // Input step pieces. Each returns true when the rest of the input step is skipped.
+    void MovementInput();
+    bool ItemKeys();
+    bool AimingAndFiring();
+    void ActionKeys();
+
+    // On-foot pieces.
+    MoveState CaptureMoveState() const;
+    void ApplyMoveState(const MoveState& state);
+    MoveTuning Tuning() const;
+    MoveInput MoveFrameInput() const;
+    void ApplyCapsule(const CapsuleShape& shape);
+    void SetColliderEnabled(bool enabled);
+    void HardLanding();
+    void FootTucking();
+    void ResetFootGoals();
+    void ResetIkGoals();
+
+    // Animator access that does nothing without a model.
+    void AnimSetBool(std::string_view name, bool value);
+    void AnimSetFloat(std::string_view name, float value);
+
+    // The camera heading the player's character turns toward, when a gameplay camera exists.
+    std::optional<Vector3> CameraEuler() const;
+    void RealignCamera();
+
+    // Steps and operations of other subsystems, called at their place in the frame. Each
+    // does nothing until its subsystem fills it.
+    void NpcAiMan() {}
+    void VehicleMan() {}
+    void TurrentMan() {}
+    void ClientAiMan() {}
+    void ClientItemMan() {}
+    void GhostMuzzleMan() {}
+    void NetworkTransMan() {}
+    void ParachuteMan() {}
+    void RopeMan() {}
+    void SwimMan() {}
+    void ReactionMan() {}
+    void CombatMan() {}
+    void RagdollMan() {}
+    void EmoteMan() {}
+    void BikeAnimMan() {}
+    void PressItemButton(int /*Which*/) {}
+    void OnMudContact(const ControllerColliderHit& /*hit*/) {}
+    void OnLaunchPadContact(const ControllerColliderHit& /*hit*/) {}
+    void OnPizzaJobContact(const ControllerColliderHit& /*hit*/) {}
+    bool DropFirstItem() { return false; }
+    void AddItem(const std::string& /*name*/, bool /*isAmmo*/, int /*count*/) {}
+    void Reload() {}
+    void DamageVehicle(float /*amount*/) {}
+    void RaiseCopAlert() {}
+    bool HoldsThrowable() const { return false; }
+    bool OnDrivingSeat() const { return false; }
+    bool ItemShouldAction() const { return false; }
+    void ItemAction() {}
+    bool PhoneInCameraMode() const { return false; }
+    bool HoldsAimableItem() const { return false; }
+    bool HoldsItem() const { return false; }
+    std::string SlotItemName(std::size_t /*slot*/) const { return {}; }
+
+    // A landing hurts once, however many contacts report it.
+    bool landingHandled_ = false;
+};
+
+template <>
+struct EnumNames<Player::Type> {
+    static constexpr std::array<std::string_view, 4> Names = {"Null", "Player", "Npc_Citizen",
+                                                              "Npc_Cop"};
+};
+
+}  // namespace tess
