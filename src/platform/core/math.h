@@ -21,7 +21,7 @@ inline float MoveTowards(float current, float target, float maxDelta) {
 inline float WrapDegrees(float degrees) {
     float r = std::fmod(degrees, 360.0f);
     if (r < 0.0f) r += 360.0f;
-    return r >= 360.0f ? 0.0f : r;
+    return (r >= 360.0f || r == 0.0f) ? 0.0f : r;  // also turns -0 into 0
 }
 // Signed shortest difference between two angles in degrees, in (-180, 180].
 inline float DeltaAngle(float current, float target) {

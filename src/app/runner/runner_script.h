@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tess {
+
+// One step of a runner script: at game time `at`, set some of the hub's input values (they
+// hold until set again), press character actions and press developer keys.
+struct ScriptEvent {
+    double at = 0.0;
+    std::map<std::string, float> set;   // "X", "V", "MouseX", "MouseV", "HandBrake", ...
+    std::vector<std::string> press;     // "Jump", "Crouch"
+    std::vector<char> keys;             // developer keys, acted on key-down
+};
+
+struct RunnerScript {
+    std::vector<ScriptEvent> timeline;  // sorted by time
+};
+
+// Reads a script file; false with a message naming the file and the entry.
+bool LoadRunnerScript(const std::string& path, RunnerScript& out, std::string& error);
+bool ParseRunnerScript(const std::string& text, const std::string& name, RunnerScript& out,
+                       std::string& error);
+
+// The hub input values a script may set, and the actions it may press.
+bool IsScriptInput(const std::string& name);
+bool IsScriptAction(const std::string& name);
+
+}  // namespace tess

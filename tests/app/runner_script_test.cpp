@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "app/runner/runner_script.h"
+
+namespace tess {
+namespace {
+
+TEST(RunnerScript, ReadsATimelineInTimeOrder) {
+    RunnerScript script;
+    std::string error;
+    ASSERT_TRUE(ParseRunnerScript(
+        R"({"timeline": [{"at": 2, "press": ["Jump"]}, {"at": 1, "set": {"V": 1, "AimPressed": true}, "keys": "7"}]})",
+        "s.json", script, error))
+        << error;
+    ASSERT_EQ(script.timeline.size(), 2u);
+    EXPECT_EQ(script.timeline[0].at, 1.0);
+    EXPECT_EQ(script.timeline[0].set.at("V"), 1.0f);
+    EXPECT_EQ(script.timeline[0].set.at("AimPressed"), 1.0f);
+    EXPECT_EQ(script.timeline[0].keys, std::vector<char>{'7'});
+    EXPECT_EQ(script.timeline[1].press, std::vector<std::string>{"Jump"});
+}
+
+TEST(RunnerScript, BadScriptsNameTheEntry) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{", "s.json: not valid JSON"},
+        {"[]", "s.json: expected an object with a \"timeline\" list"},
+        {R"({"timeline": [], "extra": 1})", "s.json: unknown field \"extra\""},
+        {R"({"timeline": [{"at": -1}]})", "s.json: timeline[0]: \"at\" must be a time in seconds, 0 or more"},
+        {R"({"timeline": [{"at": 0}, {"set": {"Speed": 1}}]})", "s.json: timeline[1]: unknown input \"Speed\""},
+        {R"({"timeline": [{"set": {"V": "fast"}}]})", "s.json: timeline[0]: input \"V\" needs a number or a bool"},
+        {R"({"timeline": [{"press": ["Fly"]}]})", "s.json: timeline[0]: unknown action \"Fly\""},
+        {R"({"timeline": [{"when": 3}]})", "s.json: timeline[0]: unknown field \"when\""},
+    };
+    for (const Case& c : cases) {
+        RunnerScript script;
+        std::string error;
+        EXPECT_FALSE(ParseRunnerScript(c.text, "s.json", script, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace tess
