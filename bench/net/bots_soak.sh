@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Soak: a local tessmara-server under tessmara-bots, with the server's
+# resident memory sampled every 10 s.
+#   bench/net/bots_soak.sh [BIN_DIR] [BOTS] [SECONDS] [ROOM_SIZE]
+set -euo pipefail
+bin=${1:-build/release/bin}
+bots=${2:-1000}
+seconds=${3:-60}
+room_size=${4:-8}
+work=$(mktemp -d)
+trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+"$bin/tessmara-server" --bind 127.0.0.1 --port 0 --db "$work/accounts.db" --max-peers 4095 \
+    2> "$work/server.log" &
+server=$!
+port=""
+for _ in $(seq 100); do
+    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server.log" | head -1)
+    [ -n "$port" ] && break
+    sleep 0.05
+done
+[ -n "$port" ] || { echo "server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+
+rss() { awk '/VmRSS/ {print $2 " kB"}' "/proc/$server/status"; }
+"$bin/tessmara-bots" --server "127.0.0.1:$port" --bots "$bots" --seconds "$seconds" \
+    --room-size "$room_size" > "$work/bots.out" &
+bots_pid=$!
+start=$(date +%s)
+while kill -0 "$bots_pid" 2>/dev/null; do
+    sleep 10
+    kill -0 "$bots_pid" 2>/dev/null || break
+    echo "server RSS at $(( $(date +%s) - start )) s: $(rss)"
+done
+set +e
+wait "$bots_pid"
+status=$?
+set -e
+echo "server RSS at the end: $(rss)"
+ticks=$(getconf CLK_TCK)
+awk -v t="$ticks" -v s="$seconds" '{printf "server CPU: %.1f s over %s s (%.0f%% of one core)\n", ($14+$15)/t, s, 100*($14+$15)/t/s}' "/proc/$server/stat"
+cat "$work/bots.out"
+echo "server log: $(grep -c 'join "' "$work/server.log") joins, $(grep -c '^dropped' "$work/server.log") drops, $(grep -c 'refused' "$work/server.log") refusals"
+kill -TERM "$server"
+wait "$server" || true
+tail -1 "$work/server.log"
+exit "$status"

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/net/protocol.h"
+
+struct _ENetHost;
+struct _ENetPacket;
+struct _ENetPeer;
+
+namespace tess::net {
+
+// A peer slot of a host plus the generation of the connection in it, so an
+// id kept after a disconnect can never address the next peer in that slot.
+struct PeerId {
+    std::uint32_t slot = UINT32_MAX;
+    std::uint32_t generation = 0;
+    bool Valid() const { return slot != UINT32_MAX; }
+    bool operator==(const PeerId&) const = default;
+};
+
+struct PeerIdHash {
+    std::size_t operator()(const PeerId& id) const {
+        return std::hash<std::uint64_t>{}((std::uint64_t{id.slot} << 32) | id.generation);
+    }
+};
+
+struct TransportEvent {
+    enum class Type { Connect, Receive, Disconnect };
+    Type type = Type::Connect;
+    PeerId peer;
+    Channel channel = Channel::Reliable;
+    // Receive: valid until the next Service() or CheckEvents() call.
+    std::span<const std::uint8_t> data;
+    // Disconnect: the code the other side sent, 0 for a timeout.
+    std::uint32_t disconnect_data = 0;
+};
+
+struct TransportOptions {
+    std::size_t max_peers = 1;
+    // Larger packets are refused by the transport itself.
+    std::size_t max_packet_bytes = 1 << 20;
+    // Reassembly buffer a single peer may hold.
+    std::size_t max_waiting_bytes = 4 << 20;
+};
+
+struct TransportStats {
+    std::uint64_t datagrams_sent = 0;
+    std::uint64_t bytes_sent = 0;
+    std::uint64_t datagrams_received = 0;
+    std::uint64_t bytes_received = 0;
+};
+
+// UDP host over ENet: channel 0 reliable ordered, channel 1 unreliable
+// sequenced. The one place that knows ENet; the client and the server both
+// speak through it.
+class Transport {
+public:
+    // Listens on `bind_address` ("" for every interface) and `port` (0: the
+    // system picks one; Port() tells which).
+    static std::unique_ptr<Transport> Listen(std::string_view bind_address, std::uint16_t port,
+                                             const TransportOptions& options, std::string& error);
+    // A host that only connects out.
+    static std::unique_ptr<Transport> Client(const TransportOptions& options, std::string& error);
+
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+    ~Transport();
+
+    // Starts a connection; an invalid id and `error` when the host does not
+    // resolve or no slot is free. The Connect event follows.
+    PeerId Connect(std::string_view host, std::uint16_t port, std::uint32_t data,
+                   std::string& error);
+
+    // Sends what is queued, receives, and returns the next event, waiting up
+    // to `timeout_ms` for one.
+    bool Service(TransportEvent& event, int timeout_ms);
+    // The next event that has already arrived; no socket I/O.
+    bool CheckEvents(TransportEvent& event);
+
+    bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes);
+    // One packet shared by every peer in `peers`.
+    bool SendToMany(std::span<const PeerId> peers, Channel channel,
+                    std::span<const std::uint8_t> bytes);
+    // Hands everything queued to the socket now.
+    void Flush();
+
+    // After what is queued has gone out; a Disconnect event follows.
+    void Disconnect(PeerId peer, std::uint32_t data);
+    // At once; no event follows.
+    void DisconnectNow(PeerId peer, std::uint32_t data);
+
+    bool IsConnected(PeerId peer) const;
+    std::uint32_t RoundTripMs(PeerId peer) const;
+    // "a.b.c.d:port"
+    std::string AddressOf(PeerId peer) const;
+    std::uint16_t Port() const;
+    TransportStats Stats();
+
+private:
+    explicit Transport(_ENetHost* host);
+    _ENetPeer* Find(PeerId id) const;
+    PeerId IdOf(_ENetPeer* peer) const;
+    bool Translate(const void* enet_event, TransportEvent& event);
+    void ReleaseHeldPacket();
+
+    _ENetHost* host_ = nullptr;
+    std::vector<std::uint32_t> generations_;
+    _ENetPacket* held_packet_ = nullptr;
+    TransportStats stats_;
+};
+
+}  // namespace tess::net

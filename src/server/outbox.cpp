@@ -1,0 +1,48 @@
+#include "server/outbox.h"
+
+#include <algorithm>
+
+#include "server/room.h"
+
+namespace tess::server {
+
+void Outbox::Append(PeerSession& to, net::Channel channel, std::span<const std::uint8_t> encoded) {
+    if (to.stage == PeerSession::Stage::Dropping) return;
+    (channel == net::Channel::Reliable ? to.reliable : to.unreliable).Append(encoded);
+    ++messages_;
+    if (!to.queued_for_flush) {
+        to.queued_for_flush = true;
+        dirty_.push_back(&to);
+    }
+}
+
+void Outbox::SendToMembers(const Room& room, net::Channel channel, std::int32_t except_actor) {
+    for (const RoomMember& m : room.Members()) {
+        if (m.actor != except_actor) Append(*m.session, channel, scratch_);
+    }
+}
+
+void Outbox::FlushOne(net::Transport& transport, PeerSession& s) {
+    s.reliable.Drain([&](std::span<const std::uint8_t> p) {
+        transport.Send(s.peer, net::Channel::Reliable, p);
+    });
+    s.unreliable.Drain([&](std::span<const std::uint8_t> p) {
+        transport.Send(s.peer, net::Channel::Unreliable, p);
+    });
+}
+
+void Outbox::Flush(net::Transport& transport) {
+    for (PeerSession* s : dirty_) {
+        s->queued_for_flush = false;
+        FlushOne(transport, *s);
+    }
+    dirty_.clear();
+}
+
+void Outbox::Forget(PeerSession& session) {
+    if (!session.queued_for_flush) return;
+    dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), &session), dirty_.end());
+    session.queued_for_flush = false;
+}
+
+}  // namespace tess::server

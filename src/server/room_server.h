@@ -1,0 +1,116 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/protocol.h"
+#include "platform/net/transport.h"
+#include "server/account_service.h"
+#include "server/account_store.h"
+#include "server/outbox.h"
+#include "server/peer_session.h"
+#include "server/relay.h"
+#include "server/room_registry.h"
+#include "server/server_config.h"
+
+namespace tess {
+class Log;
+}
+
+namespace tess::server {
+
+struct ServerFigures {
+    std::size_t sessions = 0;
+    std::size_t rooms = 0;
+    std::size_t members = 0;
+    std::uint64_t connections = 0;
+    std::uint64_t drops = 0;
+    std::uint64_t messages_in = 0;
+    std::uint64_t messages_out = 0;
+    std::uint64_t stream_updates_relayed = 0;
+    std::uint64_t rpcs_relayed = 0;
+    std::uint64_t rejections = 0;
+    std::uint64_t guests_created = 0;
+    std::uint64_t sign_ins = 0;
+};
+
+// tessmara-server: one UDP port, many lobbies and rooms, single-threaded.
+// Connection, lobby and room requests are handled here; room traffic goes
+// to the Relay and account requests to the AccountService.
+class RoomServer {
+public:
+    static std::unique_ptr<RoomServer> Create(const ServerConfig& config, Log& log,
+                                              std::string& error);
+    ~RoomServer();
+    RoomServer(const RoomServer&) = delete;
+    RoomServer& operator=(const RoomServer&) = delete;
+
+    std::uint16_t Port() const { return transport_->Port(); }
+    // Waits up to `timeout_ms` for traffic, handles everything that arrived
+    // and sends the answers.
+    void Poll(int timeout_ms);
+    // Polls until `stop` is set, then shuts down.
+    void Run(const std::atomic<bool>& stop);
+    // Tells every peer the server is going and lets the goodbyes out.
+    void Shutdown();
+    ServerFigures Figures() const;
+
+private:
+    RoomServer(ServerConfig config, Log& log, std::unique_ptr<net::Transport> transport,
+               std::unique_ptr<AccountStore> accounts);
+
+    double Now() const;
+    std::uint32_t ServerTimeMs() const;
+    PeerSession* Find(net::PeerId peer);
+
+    void OnConnect(net::PeerId peer);
+    void OnReceive(net::PeerId peer, std::span<const std::uint8_t> bytes);
+    void OnDisconnect(net::PeerId peer);
+    void Dispatch(PeerSession& s, net::ToServerMessage& message);
+    void OnHello(PeerSession& s, const net::Hello& m);
+    void OnJoinLobby(PeerSession& s, const net::JoinLobby& m);
+    void OnCreateRoom(PeerSession& s, const net::CreateRoom& m);
+    void OnJoinRoom(PeerSession& s, const net::JoinRoom& m);
+    void OnJoinRandom(PeerSession& s, const net::JoinRandomRoom& m);
+    void OnSetNickname(PeerSession& s, const net::SetNickname& m);
+
+    Room* CreateRoomFor(PeerSession& s, const std::string& name, net::RoomOptionsRecord options);
+    void TryJoin(PeerSession& s, Room& room, RequestOperation operation);
+    void JoinCreated(PeerSession& s, Room& room, RequestOperation operation);
+    void LeaveRoom(PeerSession& s);
+    void Fail(PeerSession& s, RequestOperation operation, ErrorCode code,
+              const std::string& message);
+    std::string NewRoomName(const std::string& space);
+
+    void RefuseHello(PeerSession& s, ErrorCode code, const std::string& reason);
+    void Drop(PeerSession& s, ErrorCode code, const std::string& reason);
+    void StartDropping(PeerSession& s, ErrorCode code);
+    void Housekeeping(double now);
+    void Erase(net::PeerId peer);
+
+    ServerConfig config_;
+    Log& log_;
+    std::unique_ptr<net::Transport> transport_;
+    std::unique_ptr<AccountStore> accounts_store_;
+    Outbox outbox_;
+    Relay relay_;
+    AccountService accounts_;
+    RoomRegistry rooms_;
+    std::unordered_map<net::PeerId, std::unique_ptr<PeerSession>, net::PeerIdHash> sessions_;
+    std::vector<net::ToServerMessage> decoded_;
+    std::mt19937_64 rng_;
+    std::chrono::steady_clock::time_point started_;
+    double next_housekeeping_ = 0;
+    std::uint64_t next_serial_ = 1;
+    std::uint64_t connections_ = 0;
+    std::uint64_t drops_ = 0;
+    std::uint64_t messages_in_ = 0;
+};
+
+}  // namespace tess::server

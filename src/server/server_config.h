@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/net/net_types.h"
+
+namespace tess::server {
+
+// Every bound the server holds a client to. The defaults suit the game; the
+// benchmarks raise them.
+struct ServerLimits {
+    int max_room_members = 64;         // also the limit of a room created without one
+    int max_objects_per_member = 256;  // player objects one member may have at once
+    int max_room_objects = 2000;
+    int max_rooms = 10000;
+    double messages_per_second = 400;
+    double message_burst = 800;
+    double instantiations_per_second = 50;
+    double instantiation_burst = 200;
+    double hello_timeout_seconds = 5;
+    int max_guest_creations_per_connection = 3;
+    int max_sign_ins_per_connection = 10;
+    std::size_t max_packet_bytes = 16 * 1024;
+};
+
+struct ServerConfig {
+    std::string bind = "0.0.0.0";
+    std::uint16_t port = kDefaultServerPort;
+    std::string db = "tessmara-accounts.db";  // ":memory:" keeps accounts in memory
+    int max_peers = 4000;
+    std::string region = "eu";  // what a client that names no region gets
+    bool log_to_stderr = true;
+    ServerLimits limits;
+};
+
+enum class ParseOutcome { Run, Help, Error };
+
+struct ParseResult {
+    ParseOutcome outcome = ParseOutcome::Run;
+    ServerConfig config;
+    std::string message;  // the error, or the usage text for Help
+};
+
+// Reads --config FILE first, then lets the other options override it.
+ParseResult ParseServerArgs(std::span<const std::string_view> args);
+std::string ServerUsage();
+// A JSON object with any of: bind, port, db, max_peers, region and a
+// "limits" object with the ServerLimits names. Unknown keys are errors.
+bool LoadServerConfigFile(const std::filesystem::path& file, ServerConfig& config,
+                          std::string& error);
+
+}  // namespace tess::server

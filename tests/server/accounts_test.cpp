@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/net/account_client.h"
+#include "platform/storage/prefs.h"
+#include "server/account_store.h"
+#include "server/sha256.h"
+#include "server_test_support.h"
+
+namespace tess::testing {
+namespace {
+
+class RecordingAccounts : public AccountListener {
+public:
+    std::vector<std::string> events;
+    std::optional<PlayerInfo> info;
+    void OnSignedIn(std::string_view id) override {
+        events.push_back("signed_in:" + std::string(id));
+    }
+    void OnSignedOut() override { events.push_back("signed_out"); }
+    void OnSignInFailed(ErrorCode code, std::string_view) override {
+        events.push_back("failed:" + std::to_string(static_cast<int>(code)));
+    }
+    void OnPlayerInfo(const PlayerInfo& i) override { info = i; }
+};
+
+class Accounts : public ServerTest {
+protected:
+    void SetUp() override {
+        db_dir_ =
+            std::filesystem::temp_directory_path() /
+            ("tess-accounts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(db_dir_);
+        server::ServerConfig config = TestServerConfig();
+        config.db = (db_dir_ / "accounts.db").string();
+        StartServer(config);
+    }
+    void TearDown() override {
+        server_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(db_dir_, ignored);
+    }
+
+    // Runs one account client until `done`.
+    bool Drive(AccountClient& client, const std::function<bool()>& done) {
+        return PumpUntil([&] {
+            client.Service(Now());
+            return done();
+        });
+    }
+
+    std::unique_ptr<AccountClient> Client(CredentialCache& cache, RecordingAccounts& listener) {
+        auto client = std::make_unique<AccountClient>(log_, cache);
+        AccountSettings settings;
+        settings.server_port = port_;
+        client->Configure(settings);
+        client->SetListener(&listener);
+        return client;
+    }
+
+    std::filesystem::path db_dir_;
+    Log log_;
+};
+
+TEST_F(Accounts, GuestSignInThenCachedSignInKeepsThePlayerId) {
+    MemoryCredentialCache cache;
+    RecordingAccounts first_events;
+    auto first = Client(cache, first_events);
+    EXPECT_FALSE(first->HasCachedCredentials());
+    first->SignInAnonymously();
+    ASSERT_TRUE(Drive(*first, [&] { return first->IsSignedIn(); }));
+    const std::string id = first->PlayerId();
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(cache.Load().has_value());
+    EXPECT_EQ(cache.Load()->player_id, id);
+
+    first->SignOut();
+    ASSERT_TRUE(Drive(*first, [&] { return !first->IsSignedIn(); }));
+    EXPECT_EQ(first_events.events.back(), "signed_out");
+    EXPECT_TRUE(first->HasCachedCredentials());  // signing out keeps them
+
+    RecordingAccounts second_events;
+    auto second = Client(cache, second_events);
+    second->SignInAnonymously();
+    ASSERT_TRUE(Drive(*second, [&] { return second->IsSignedIn(); }));
+    EXPECT_EQ(second->PlayerId(), id);
+    second->FetchPlayerInfo();
+    ASSERT_TRUE(Drive(*second, [&] { return second_events.info.has_value(); }));
+    EXPECT_EQ(second_events.info->player_id, id);
+    EXPECT_GT(second_events.info->created_at, 0);
+    EXPECT_GE(second_events.info->last_sign_in, second_events.info->created_at);
+    EXPECT_TRUE(second_events.info->identity_types.empty());
+}
+
+TEST_F(Accounts, AWrongSecretIsRefused) {
+    MemoryCredentialCache cache;
+    RecordingAccounts events;
+    auto client = Client(cache, events);
+    client->SignInAnonymously();
+    ASSERT_TRUE(Drive(*client, [&] { return client->IsSignedIn(); }));
+    client->CloseConnection();
+
+    GuestCredentials stolen = *cache.Load();
+    stolen.secret[0] = stolen.secret[0] == 'a' ? 'b' : 'a';
+    MemoryCredentialCache forged;
+    forged.Store(stolen);
+    RecordingAccounts forged_events;
+    auto attacker = Client(forged, forged_events);
+    attacker->SignInAnonymously();
+    ASSERT_TRUE(Drive(*attacker, [&] { return !forged_events.events.empty(); }));
+    EXPECT_EQ(forged_events.events[0],
+              "failed:" + std::to_string(static_cast<int>(ErrorCode::WrongCredentials)));
+    EXPECT_FALSE(attacker->IsSignedIn());
+    EXPECT_TRUE(ServerLogHas("refused sign-in of " + stolen.player_id));
+}
+
+TEST_F(Accounts, TheDatabaseHoldsNoPlainSecret) {
+    MemoryCredentialCache cache;
+    RecordingAccounts events;
+    auto client = Client(cache, events);
+    client->SignInAnonymously();
+    ASSERT_TRUE(Drive(*client, [&] { return client->IsSignedIn(); }));
+    const GuestCredentials credentials = *cache.Load();
+    EXPECT_GE(credentials.secret.size(), 64u);  // 256 random bits
+    server_.reset();                            // closes the database
+
+    std::string everything;
+    for (const auto& entry : std::filesystem::directory_iterator(db_dir_)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        everything.append(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(everything.find(credentials.player_id), std::string::npos);
+    EXPECT_EQ(everything.find(credentials.secret), std::string::npos);
+    for (const Log::Line& line : server_log_.Lines()) {
+        EXPECT_EQ(line.text.find(credentials.secret), std::string::npos) << line.text;
+    }
+}
+
+TEST_F(Accounts, GuestCreationFromOneConnectionIsBounded) {
+    RawPeer& raw = Raw();
+    raw.SendHello("farmer");
+    for (int i = 0; i < 10; ++i) raw.Send(net::GuestCreate{});
+    ASSERT_TRUE(PumpUntil([&] { return raw.disconnected; }));
+    EXPECT_EQ(raw.CountOf<net::GuestCreated>(),
+              server::ServerLimits{}.max_guest_creations_per_connection);
+}
+
+TEST(AccountStore, SecretsAreSaltedAndCheckedExactly) {
+    std::string error;
+    auto store = server::AccountStore::Open(":memory:", error);
+    ASSERT_TRUE(store) << error;
+    const auto one = store->CreateGuest(100);
+    const auto two = store->CreateGuest(100);
+    ASSERT_TRUE(one && two);
+    EXPECT_NE(one->player_id, two->player_id);
+    EXPECT_NE(one->secret, two->secret);
+    EXPECT_TRUE(store->Verify(one->player_id, one->secret, 200));
+    EXPECT_FALSE(store->Verify(one->player_id, two->secret, 200));
+    EXPECT_FALSE(store->Verify(two->player_id + "0", two->secret, 200));
+    EXPECT_FALSE(store->Verify(one->player_id, "", 200));
+    EXPECT_EQ(store->Find(one->player_id)->last_sign_in, 200);
+    // The same secret under two salts hashes differently.
+    EXPECT_NE(server::AccountStore::HashSecret("00", "s"),
+              server::AccountStore::HashSecret("01", "s"));
+}
+
+TEST(Sha256, KnownDigests) {
+    struct Case {
+        std::string input;
+        const char* hex;
+    };
+    const std::vector<Case> cases = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(server::ToHex(server::Sha256::Of(c.input)), c.hex) << c.input.size();
+    }
+}
+
+TEST(PrefsCredentialCache, KeepsTheCredentialsInThePreferenceStore) {
+    auto prefs = Prefs::InMemory();
+    PrefsCredentialCache cache(*prefs);
+    EXPECT_FALSE(cache.Load().has_value());
+    cache.Store({"00ff", "abcd"});
+    EXPECT_EQ(prefs->GetString(PrefsCredentialCache::kPlayerIdKey, ""), "00ff");
+    EXPECT_EQ(cache.Load()->secret, "abcd");
+    cache.Clear();
+    EXPECT_FALSE(cache.Load().has_value());
+}
+
+}  // namespace
+}  // namespace tess::testing

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "server_test_support.h"
+
+namespace tess::testing {
+namespace {
+
+// Two honest members stream to each other in "arena" while an attacker, a
+// raw ENet client, joins the same room and misbehaves.
+class HostileClient : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        // Faster updates than the default keep the many checks below short.
+        NetSettings quick;
+        quick.serialization_rate = 30;
+        a_ = &InRoom("a", "arena", {}, quick);
+        b_ = &InRoom("b", "arena", {}, quick);
+        a_view_ = Spawn(*a_);
+        b_view_ = Spawn(*b_);
+        StreamCounter(*a_, a_view_);
+        StreamCounter(*b_, b_view_);
+        ASSERT_TRUE(PumpUntil([&] {
+            return a_->listener.objects.count(b_view_) && b_->listener.objects.count(a_view_);
+        }));
+    }
+
+    void StreamCounter(TestClient& c, std::int32_t view) {
+        c.listener.write = [view, this](std::int32_t v, StreamWriter& w) {
+            if (v == view) w.Write(static_cast<std::int32_t>(++ticks_));
+        };
+    }
+
+    // A raw peer that said hello and joined "arena"; its actor number.
+    std::int32_t Intruder(RawPeer& raw) {
+        raw.SendHello("mallory");
+        EXPECT_TRUE(PumpUntil([&] { return raw.Last<net::Welcome>() != nullptr; }));
+        raw.Send(net::JoinRoom{"arena"});
+        EXPECT_TRUE(PumpUntil([&] { return raw.Last<net::RoomJoined>() != nullptr; }));
+        return raw.Last<net::RoomJoined>() ? raw.Last<net::RoomJoined>()->local_actor : 0;
+    }
+
+    // The honest members still hear each other's fresh updates.
+    void ExpectRoomGoesOn(const std::string& attack) {
+        const int a_seen = b_->listener.streams[a_view_].count;
+        const int b_seen = a_->listener.streams[b_view_].count;
+        EXPECT_TRUE(PumpUntil([&] {
+            return b_->listener.streams[a_view_].count > a_seen + 1 &&
+                   a_->listener.streams[b_view_].count > b_seen + 1;
+        })) << attack;
+        EXPECT_TRUE(a_->net.InRoom() && b_->net.InRoom()) << attack;
+        EXPECT_EQ(a_->net.Members().size(), 2u)
+            << attack;  // the intruder is gone or was never let in
+    }
+
+    TestClient* a_ = nullptr;
+    TestClient* b_ = nullptr;
+    std::int32_t a_view_ = 0;
+    std::int32_t b_view_ = 0;
+    int ticks_ = 0;
+};
+
+struct Attack {
+    const char* name;
+    bool joins_room;
+    // Sends the attack; `victim_view` is a view the attacker does not own.
+    std::function<void(RawPeer&, std::int32_t actor, std::int32_t victim_view)> send;
+    bool dropped;          // else: refused and ignored
+    const char* log_part;  // what the server's log says about it
+};
+
+std::vector<std::uint8_t> Garbage() {
+    return {0x07, 0xff, 0x13, 0x37, 0x00, 0x42};
+}
+
+TEST_F(HostileClient, EveryAttackIsRefusedOrDroppedAndTheRoomGoesOn) {
+    const std::vector<Attack> attacks = {
+        {"spoofed sender", true,
+         [](RawPeer& raw, std::int32_t, std::int32_t victim) {
+             // A server message claiming another member sent an RPC.
+             raw.Send(net::RpcFrom{1, victim, "Damage",
+                                   *net::PackValues(std::vector<NetValue>{100.0f})});
+         },
+         true, "sent by a client"},
+        {"stream for a view it does not own", true,
+         [](RawPeer& raw, std::int32_t, std::int32_t victim) {
+             StreamWriter w(8);
+             w.Write(std::int32_t{-1});
+             raw.Send(net::Stream{{{victim, w.Values()}}});
+         },
+         false, "owned by"},
+        {"destroy of another's object", true,
+         [](RawPeer& raw, std::int32_t, std::int32_t victim) { raw.Send(net::Destroy{victim}); },
+         false, "destroy of object"},
+        {"oversized message", true,
+         [](RawPeer& raw, std::int32_t, std::int32_t) {
+             std::vector<std::uint8_t> big(64 * 1024, 0x01);
+             raw.SendBytes(big);
+         },
+         true, "oversized packet"},
+        {"garbage bytes", true,
+         [](RawPeer& raw, std::int32_t, std::int32_t) { raw.SendBytes(Garbage()); }, true,
+         "unknown message kind"},
+        {"10 kB nickname", false,
+         [](RawPeer& raw, std::int32_t, std::int32_t) {
+             raw.SendHello(std::string(10 * 1024, 'm'));
+         },
+         true, "unreadable hello"},
+        {"10,000 instantiations in a second", true,
+         [](RawPeer& raw, std::int32_t actor, std::int32_t) {
+             net::PacketBuilder packets(12 * 1024);
+             for (int i = 1; i <= 10000; ++i) {
+                 packets.Add(net::Instantiate{{actor * kViewIdBlock + (i % (kViewIdBlock - 1)) + 1},
+                                              "PlayerPref",
+                                              {},
+                                              {},
+                                              0,
+                                              false,
+                                              0,
+                                              {}});
+             }
+             packets.Drain([&](std::span<const std::uint8_t> p) { raw.SendBytes(p); });
+         },
+         true, "per second"},
+        {"room objects from a non-master", true,
+         [](RawPeer& raw, std::int32_t, std::int32_t) {
+             raw.Send(net::Instantiate{
+                 {kFirstRoomObjectViewId + 7}, "Collectible", {}, {}, 0, true, 0, {}});
+         },
+         false, "room objects come from the master"},
+        {"another member's view ids", true,
+         [](RawPeer& raw, std::int32_t, std::int32_t victim) {
+             raw.Send(net::Instantiate{{victim + 1}, "PlayerPref", {}, {}, 0, false, 0, {}});
+         },
+         false, "is not free in the sender's block"},
+    };
+    for (const Attack& attack : attacks) {
+        RawPeer& raw = Raw();
+        std::int32_t actor = 0;
+        if (attack.joins_room) {
+            actor = Intruder(raw);
+            ASSERT_TRUE(PumpUntil([&] { return a_->net.Members().size() == 3; })) << attack.name;
+        }
+        attack.send(raw, actor, a_view_);
+        if (attack.dropped) {
+            EXPECT_TRUE(PumpUntil([&] { return raw.disconnected; })) << attack.name;
+            EXPECT_TRUE(raw.Last<net::Kicked>() != nullptr || raw.Last<net::Refused>() != nullptr)
+                << attack.name;
+        } else {
+            PumpFor(0.15);
+            EXPECT_FALSE(raw.disconnected) << attack.name;
+            raw.Send(net::LeaveRoom{});
+        }
+        EXPECT_TRUE(ServerLogHas(attack.log_part)) << attack.name;
+        ASSERT_TRUE(PumpUntil([&] { return a_->net.Members().size() == 2; })) << attack.name;
+        ExpectRoomGoesOn(attack.name);
+        // Nothing the attacker did reached the honest members as theirs.
+        EXPECT_TRUE(a_->listener.objects.count(a_view_)) << attack.name;
+        EXPECT_TRUE(a_->listener.rpcs.empty() && b_->listener.rpcs.empty()) << attack.name;
+        EXPECT_EQ(b_->listener.streams[a_view_].sender, a_->net.LocalActor()) << attack.name;
+        for (const auto& [id, info] : b_->listener.infos) {
+            if (b_->listener.objects.count(id)) {
+                EXPECT_NE(info.creator, actor) << attack.name;
+            }
+        }
+    }
+}
+
+TEST_F(HostileClient, AnRpcCarriesTheRealSenderWhateverItSays) {
+    RawPeer& raw = Raw();
+    const std::int32_t actor = Intruder(raw);
+    // The client message has no sender field at all; the server stamps it.
+    raw.Send(net::Rpc{a_view_, static_cast<std::uint8_t>(RpcTarget::Others), "Damage",
+                      *net::PackValues(std::vector<NetValue>{std::int32_t{a_->net.LocalActor()}})});
+    ASSERT_TRUE(
+        PumpUntil([&] { return !a_->listener.rpcs.empty() && !b_->listener.rpcs.empty(); }));
+    EXPECT_EQ(a_->listener.rpcs[0].sender, actor);
+    EXPECT_EQ(b_->listener.rpcs[0].sender, actor);
+}
+
+TEST_F(HostileClient, AnotherProtocolVersionIsToldWhy) {
+    RawPeer& raw = Raw();
+    raw.SendHello("future", net::kProtocolVersion + 1);
+    ASSERT_TRUE(PumpUntil([&] { return raw.disconnected; }));
+    const net::Refused* refused = raw.Last<net::Refused>();
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->code, static_cast<std::uint16_t>(ErrorCode::ProtocolMismatch));
+    EXPECT_NE(refused->reason.find("protocol version " + std::to_string(net::kProtocolVersion + 1)),
+              std::string::npos);
+}
+
+TEST_F(HostileClient, SilentPeersAreDroppedAfterTheHelloTimeout) {
+    server_.reset();
+    server::ServerConfig config = TestServerConfig();
+    config.limits.hello_timeout_seconds = 0.2;
+    StartServer(config);
+    clients_.clear();
+    RawPeer& raw = Raw();
+    ASSERT_TRUE(PumpUntil([&] { return raw.disconnected; }));
+    EXPECT_TRUE(ServerLogHas("no hello in time"));
+}
+
+}  // namespace
+}  // namespace tess::testing
