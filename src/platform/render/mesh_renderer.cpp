@@ -1,6 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
 #include "platform/core/component_registry.h"
+#include "platform/render/camera.h"
 
 namespace tess {
 
@@ -18,6 +19,7 @@ void MeshRenderer::VisitFields(FieldVisitor& v) {
 
 void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Register<MeshRenderer>("MeshRenderer");
+    registry.Register<Camera>("Camera");
 }
 
 }  // namespace tess
