@@ -1,10 +1,13 @@
 #include "match/game_components.h"
 
 #include "match/actual_game_mode.h"
+#include "match/death_score.h"
+#include "match/ffa_mode.h"
 #include "match/final_remover.h"
 #include "match/game_manager.h"
 #include "match/game_mode.h"
 #include "match/ownership_checker.h"
+#include "match/timed_match_mode.h"
 #include "match/world_gen/world_generator.h"
 #include "match/world_gen/world_markers.h"
 #include "platform/core/component_registry.h"
@@ -22,6 +25,12 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<GameManager>("GameManager");
     registry.Register<GameMode>("GameMode");
     registry.Register<ActualGameMode>("ActualGameMode");
+    registry.Register<FFAMode>("FFAMode");
+    registry.Register<FFAgame>("FFAgame");
+    registry.Register<DeathMatchMode>("DeathMatchMode");
+    registry.Register<TankWarsGameMode>("TankWarsGameMode");
+    registry.Register<DeathScore>("DeathScore");
+    registry.Register<KillStat>("KillStat");
     registry.Register<OwnershipChecker>("OwnershipChecker");
     registry.Register<FinalRemover>("FinalRemover");
     registry.Register<Player>("Player");

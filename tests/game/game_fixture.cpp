@@ -1,7 +1,9 @@
 #include "game/game_fixture.h"
 
+#include "match/ffa_mode.h"
 #include "match/game_components.h"
 #include "match/game_manager.h"
+#include "match/timed_match_mode.h"
 #include "match/world.h"
 #include "platform/content/content_library.h"
 #include "platform/core/game_object.h"
@@ -89,10 +91,16 @@ void GameFixture::RunSeconds(double seconds) {
     context_.RunFrames(static_cast<int>(seconds / Clock::kDefaultFixedDeltaTime + 0.5));
 }
 
-bool GameFixture::StartMatch(std::string_view lobbyType) {
+bool GameFixture::StartMatch(std::string_view lobbyType, MatchScripts scripts) {
     prefs_.SetString("LobbyType", lobbyType);
     std::string error;
-    return context_.LoadSceneNow("Match", false, &error);
+    if (!context_.LoadSceneNow("Match", false, &error)) return false;
+    if (scripts == MatchScripts::Held) {
+        for (FFAMode* mode : context_.FindObjectsOfType<FFAMode>(true)) mode->SetEnabled(false);
+        for (TimedMatchMode* mode : context_.FindObjectsOfType<TimedMatchMode>(true))
+            mode->SetEnabled(false);
+    }
+    return true;
 }
 
 bool GameFixture::RunUntil(const std::function<bool()>& done, double maxSeconds) {

@@ -43,8 +43,12 @@ public:
     // A world scene that builds its ground but never registers a World.
     void SetSilentWorld(WorldType type);
 
+    // Whether the modes' match scripts run, or are held so that a test starts the match
+    // (sets `IsGameStarted`) itself.
+    enum class MatchScripts { Run, Held };
+
     // Stores "LobbyType" and loads the match scene, the way the lobby hands over.
-    bool StartMatch(std::string_view lobbyType);
+    bool StartMatch(std::string_view lobbyType, MatchScripts scripts = MatchScripts::Run);
     // Runs frames until the hub has finished its set-up (false after `maxSeconds`).
     bool RunUntilSetUp(double maxSeconds = 10.0);
     bool RunUntil(const std::function<bool()>& done, double maxSeconds);

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(GameManagerTest, SinglePlayerSpawnsAtTheFirstSpawnPosition) {
     game.SetWorld(WorldType::OnlineWorld, {{5, 1, 5}, {30, 1, 0}, {60, 1, 0}});
-    ASSERT_TRUE(game.StartMatch("SinglePlayer"));
+    ASSERT_TRUE(game.StartMatch("SinglePlayer", GameFixture::MatchScripts::Held));
     ASSERT_TRUE(game.RunUntilSetUp());
     GameManager& hub = *game.Hub();
     EXPECT_EQ(hub.ActiveMode->TheMode, TheGameMode::SinglePlayer);
@@ -150,7 +150,7 @@ TEST_F(GameManagerTest, SetUpWaitsForAWorldThatHasNotRegistered) {
 TEST_F(GameManagerTest, SetUpRunsItsStepsInOrderOnceAfterWaitingForTheHouses) {
     Journal journal;
     game.SetWorld(WorldType::OnlineWorld, {{0, 1, 0}});
-    ASSERT_TRUE(game.StartMatch("SinglePlayer"));
+    ASSERT_TRUE(game.StartMatch("SinglePlayer", GameFixture::MatchScripts::Held));
     GameManager& hub = *game.Hub();
     RoomRecorder recorder;
     recorder.journal = &journal;
@@ -301,7 +301,7 @@ TEST_F(GameManagerTest, UpsideDownAndEffects) {
 TEST(GameManagerShippedWorlds, EveryModeStartsItsCharacterOnTheGroundAtTheFirstSpawnPoint) {
     for (const std::string_view mode : EnumNames<TheGameMode>::Names) {
         GameFixture game(GameFixture::Worlds::Shipped);
-        ASSERT_TRUE(game.StartMatch(mode));
+        ASSERT_TRUE(game.StartMatch(mode, GameFixture::MatchScripts::Held));
         ASSERT_TRUE(game.RunUntilSetUp()) << mode;
         const GameManager& hub = *game.Hub();
         ASSERT_NE(hub.ActiveWorld.Get(), nullptr) << mode;

@@ -323,7 +323,7 @@ TEST(PlayerSpawnIsland, StartedCharacterNearTheOriginRelocatesOnceAwayFromPrevAn
         GameFixture game;
         game.Context().Rng().Seed(seed);
         game.SetWorld(WorldType::TestWorld, spawns);
-        ASSERT_TRUE(game.StartMatch("Test"));
+        ASSERT_TRUE(game.StartMatch("Test", GameFixture::MatchScripts::Held));
         ASSERT_TRUE(game.RunUntilSetUp());
         game.RunSeconds(0.1);
         GameManager& hub = *game.Hub();

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/game_fixture.h"
+#include "match/actual_game_mode.h"
+#include "match/death_score.h"
+#include "match/game_manager.h"
+#include "match/timed_match_mode.h"
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "player/player.h"
+
+namespace tess {
+namespace {
+
+TimedMatchMode* ActiveTimedMode(GameManager& hub) {
+    GameObject* mode = hub.TheActiveMode ? &hub.TheActiveMode->Object() : nullptr;
+    return mode ? mode->GetComponent<TimedMatchMode>() : nullptr;
+}
+
+bool Started(GameFixture& game) {
+    const Player* local = game.LocalPlayer();
+    return local && local->IsGameStarted;
+}
+
+TEST(FFAMode, OfflineTheCharacterStartsAtOnceAndTheClockCountsUp) {
+    GameFixture game;
+    ASSERT_TRUE(game.StartMatch("SinglePlayer"));
+    ASSERT_TRUE(game.RunUntilSetUp());
+    game.RunSeconds(1.0);
+    const Player* local = game.LocalPlayer();
+    ASSERT_NE(local, nullptr);
+    EXPECT_TRUE(local->IsGameStarted);
+    EXPECT_GT(local->MatchTime, 0.9f);
+    EXPECT_LT(local->MatchTime, 1.1f);
+}
+
+struct WaitCase {
+    const char* mode;
+    bool roomFull;
+    double expectedStart;  // seconds after 40 s of waiting were left
+};
+
+TEST(TimedMatchMode, AFullDeathMatchRoomStartsWithinTenSecondsButATankMatchWaits) {
+    const WaitCase cases[] = {
+        {"DeathMatch", true, 10.0},
+        {"DeathMatch", false, 40.0},
+        {"TankWars", true, 40.0},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.roomFull ? " full" : " open"));
+        GameFixture game;
+        ASSERT_TRUE(game.StartMatch(c.mode));
+        ASSERT_TRUE(game.RunUntilSetUp());
+        game.RunSeconds(0.1);  // the mode's script has started
+        TimedMatchMode* mode = ActiveTimedMode(*game.Hub());
+        ASSERT_NE(mode, nullptr);
+        mode->TheTime = 40.0f;
+        game.Session().SetRoomOpen(!c.roomFull);
+        const double from = game.Context().Time().Time();
+        ASSERT_TRUE(game.RunUntil([&] { return Started(game); }, 60.0));
+        EXPECT_NEAR(game.Context().Time().Time() - from, c.expectedStart, 0.05);
+        EXPECT_NEAR(mode->TheTime, mode->OrigiTime, 0.05f);
+    }
+}
+
+TEST(TimedMatchMode, ShowsTheClockAndThePlayerCountWhileWaiting) {
+    GameFixture game;
+    ASSERT_TRUE(game.StartMatch("DeathMatch"));
+    ASSERT_TRUE(game.RunUntilSetUp());
+    game.RunSeconds(0.1);  // the mode's script has started
+    TimedMatchMode* mode = ActiveTimedMode(*game.Hub());
+    ASSERT_NE(mode, nullptr);
+    mode->TheTime = 75.5f;
+    game.RunSeconds(0.1);
+    EXPECT_EQ(mode->TimeText, "01:15");
+    // Offline the hub counts no players: its list is refreshed by the path network there.
+    EXPECT_EQ(mode->PlayerCountText, "0/8 Players");
+}
+
+TEST(TimedMatchMode, TheMatchEndsInTheGameOverLayer) {
+    GameFixture game;
+    ASSERT_TRUE(game.StartMatch("DeathMatch"));
+    ASSERT_TRUE(game.RunUntilSetUp());
+    game.RunSeconds(0.1);  // the mode's script has started
+    TimedMatchMode* mode = ActiveTimedMode(*game.Hub());
+    ASSERT_NE(mode, nullptr);
+    mode->TheTime = 0.1f;
+    ASSERT_TRUE(game.RunUntil([&] { return Started(game); }, 2.0));
+    mode->TheTime = 0.1f;
+    ASSERT_TRUE(game.RunUntil([&] { return mode->IsGameOver; }, 2.0));
+    game.RunSeconds(0.2);
+    std::vector<DeathScore*> scores;
+    mode->Object().GetComponentsInChildren(scores, true);
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_FALSE(scores[0]->Enabled());
+}
+
+// A scoreboard over the local character and extra characters with given kills.
+class Scoreboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(game.StartMatch("DeathMatch"));
+        ASSERT_TRUE(game.RunUntilSetUp());
+        std::vector<DeathScore*> scores;
+        game.Hub()->TheActiveMode->Object().GetComponentsInChildren(scores, true);
+        ASSERT_EQ(scores.size(), 1u);
+        score = scores[0];
+    }
+
+    Player& AddCharacter(const std::string& name, int kills) {
+        GameObject& object = game.Context().CreateObject(name);
+        Player& player = object.AddComponent<Player>();
+        player.TheName = name;
+        player.Kills = kills;
+        game.Hub()->ThePlayers.emplace_back(&object);
+        return player;
+    }
+
+    // Rank shown on each character's row, by name.
+    std::vector<std::pair<std::string, std::string>> Ranks() const {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const Ref<KillStat>& row : score->TheSpawned) {
+            if (const KillStat* stat = row.Get())
+                out.emplace_back(stat->NameText, stat->ThePosText);
+        }
+        return out;
+    }
+
+    GameFixture game;
+    DeathScore* score = nullptr;
+};
+
+TEST_F(Scoreboard, EqualKillsShowConsecutiveRanks) {
+    AddCharacter("Me", 2);
+    AddCharacter("Ann", 5);
+    AddCharacter("Bob", 2);
+    game.RunSeconds(0.1);
+    const auto ranks = Ranks();
+    ASSERT_EQ(ranks.size(), 3u);
+    std::vector<std::string> shown;
+    for (const auto& [name, rank] : ranks) {
+        if (name == "Ann")
+            EXPECT_EQ(rank, "1");
+        else
+            shown.push_back(rank);
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"2", "3"}));
+}
+
+TEST_F(Scoreboard, APlayerLeavingRebuildsEveryRow) {
+    AddCharacter("Me", 0);
+    AddCharacter("Ann", 1);
+    Player& bob = AddCharacter("Bob", 3);
+    game.RunSeconds(0.1);
+    ASSERT_EQ(Ranks().size(), 3u);
+    const KillStat* firstRow = score->TheSpawned.front().Get();
+    std::erase_if(game.Hub()->ThePlayers,
+                  [&](const Ref<GameObject>& p) { return p.Get() == &bob.Object(); });
+    game.Context().Destroy(bob.Object());
+    game.RunSeconds(0.1);
+    EXPECT_EQ(Ranks().size(), 2u);
+    for (const Ref<KillStat>& row : score->TheSpawned) EXPECT_NE(row.Get(), firstRow);
+}
+
+}  // namespace
+}  // namespace tess
