@@ -1,12 +1,14 @@
 #include "platform/engine.h"
 
 #include "platform/animation/animation_system.h"
+#include "platform/audio/audio_components.h"
 #include "platform/content/content_library.h"
 #include "platform/network/network_session.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/prefs_service.h"
+#include "platform/ui/ui_components.h"
 
 namespace tess {
 
@@ -23,6 +25,8 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     RegisterAnimationComponents(registry);
     RegisterRenderComponents(registry);
     registry.Register<NetworkView>("NetworkView");
+    RegisterUiComponents(registry);
+    RegisterAudioComponents(registry);
 }
 
 }  // namespace
@@ -38,6 +42,8 @@ Engine::Engine(const EngineOptions& options)
 
     context.AddService(std::make_unique<PhysicsWorld>());
     AddAnimationSystem(context, content_->Root() / "animation");
+    AddUiService(context);
+    AddAudioService(context, options.audioDevice ? AudioOutput::Device : AudioOutput::Null);
     context.AddService(std::make_unique<PrefsService>(OpenPrefs(options, context.GetLog())));
     auto& session = context.AddService(std::make_unique<NetworkSession>(context));
     session.SetSpawner([&context](std::string_view resource, const Vector3& p, const Quaternion& r) {

@@ -16,6 +16,8 @@ struct EngineOptions {
     std::uint64_t seed = 1;
     bool memoryOnlyPrefs = false;      // tests: nothing written to disk
     bool echoLog = false;
+    // Sound goes to the SDL audio device (the windowed game); otherwise it is mixed and dropped.
+    bool audioDevice = false;
 };
 
 // One running game's engine: a context with every headless service in place (physics,

@@ -1,0 +1,118 @@
+#include "platform/audio/audio_clip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tess {
+
+namespace {
+
+constexpr double kTau = 6.283185307179586;
+
+// Small deterministic noise source (xorshift32), kept per clip.
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : state_(seed ? seed : 0x9E3779B9u) {}
+    float Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return static_cast<float>(state_ & 0xFFFFFF) / static_cast<float>(0x7FFFFF) - 1.0f;
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+std::shared_ptr<AudioClip> NewClip(std::string name, int rate, double seconds) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->sampleRate = rate;
+    clip->samples.resize(static_cast<std::size_t>(seconds * rate));
+    return clip;
+}
+
+void Normalize(AudioClip& clip, float peak) {
+    float m = 0.0f;
+    for (float s : clip.samples) m = std::max(m, std::abs(s));
+    if (m <= 0.0f) return;
+    for (float& s : clip.samples) s *= peak / m;
+}
+
+}  // namespace
+
+AudioClipPtr MakeFootstepClip(std::uint32_t seed, int sampleRate) {
+    auto clip = NewClip("Footstep", sampleRate, 0.12);
+    Noise noise(seed);
+    float low = 0.0f;
+    for (std::size_t i = 0; i < clip->samples.size(); ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        // A muffled scuff (low-passed noise) over a short thump.
+        low += 0.18f * (noise.Next() - low);
+        const double env = std::exp(-t * 45.0);
+        const double thump = std::sin(kTau * 85.0 * t) * std::exp(-t * 60.0);
+        clip->samples[i] = static_cast<float>(env * low * 1.6 + thump * 0.6);
+    }
+    Normalize(*clip, 0.8f);
+    return clip;
+}
+
+AudioClipPtr MakeEngineHumClip(int sampleRate) {
+    auto clip = NewClip("EngineHum", sampleRate, 1.0);
+    // Whole cycles per second for every partial, so the loop point is seamless.
+    const double partials[][2] = {{55, 1.0}, {110, 0.5}, {165, 0.3}, {220, 0.18}, {330, 0.08}};
+    for (std::size_t i = 0; i < clip->samples.size(); ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        double s = 0.0;
+        for (const auto& p : partials) s += p[1] * std::sin(kTau * p[0] * t);
+        // A slow throb at 5 Hz, also whole cycles.
+        s *= 0.85 + 0.15 * std::sin(kTau * 5.0 * t);
+        clip->samples[i] = static_cast<float>(s);
+    }
+    Normalize(*clip, 0.6f);
+    return clip;
+}
+
+AudioClipPtr MakeGunshotClip(std::uint32_t seed, int sampleRate) {
+    auto clip = NewClip("Gunshot", sampleRate, 0.35);
+    Noise noise(seed);
+    float band = 0.0f;
+    for (std::size_t i = 0; i < clip->samples.size(); ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        band += 0.5f * (noise.Next() - band);
+        const double crack = band * std::exp(-t * 30.0);
+        const double boom = std::sin(kTau * (60.0 - 40.0 * t) * t) * std::exp(-t * 12.0);
+        clip->samples[i] = static_cast<float>(crack + 0.8 * boom);
+    }
+    Normalize(*clip, 0.95f);
+    return clip;
+}
+
+AudioClipPtr MakeClickClip(int sampleRate) {
+    auto clip = NewClip("Click", sampleRate, 0.03);
+    for (std::size_t i = 0; i < clip->samples.size(); ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        clip->samples[i] = static_cast<float>(std::sin(kTau * 2000.0 * t) * std::exp(-t * 200.0));
+    }
+    Normalize(*clip, 0.5f);
+    return clip;
+}
+
+AudioClipLibrary::AudioClipLibrary() {
+    Add(MakeFootstepClip());
+    Add(MakeEngineHumClip());
+    Add(MakeGunshotClip());
+    Add(MakeClickClip());
+}
+
+void AudioClipLibrary::Add(AudioClipPtr clip) {
+    if (!clip) return;
+    clips_[clip->name] = std::move(clip);
+}
+
+AudioClipPtr AudioClipLibrary::Find(std::string_view name) const {
+    const auto it = clips_.find(name);
+    return it == clips_.end() ? nullptr : it->second;
+}
+
+}  // namespace tess

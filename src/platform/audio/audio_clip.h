@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tess {
+
+// A mono sound in memory: float samples in -1..1.
+struct AudioClip {
+    std::string name;
+    int sampleRate = 44100;
+    std::vector<float> samples;
+
+    double Length() const {
+        return sampleRate > 0 ? static_cast<double>(samples.size()) / sampleRate : 0.0;
+    }
+};
+
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+// Placeholder sounds made in code until recorded ones exist. Deterministic: the same seed
+// gives the same samples.
+AudioClipPtr MakeFootstepClip(std::uint32_t seed = 1, int sampleRate = 44100);
+// One second of a low engine tone that loops without a click; the source's pitch follows
+// the engine speed.
+AudioClipPtr MakeEngineHumClip(int sampleRate = 44100);
+AudioClipPtr MakeGunshotClip(std::uint32_t seed = 1, int sampleRate = 44100);
+AudioClipPtr MakeClickClip(int sampleRate = 44100);
+
+// Clips by name. Starts with the placeholders "Footstep", "EngineHum", "Gunshot", "Click".
+class AudioClipLibrary {
+public:
+    AudioClipLibrary();
+    void Add(AudioClipPtr clip);
+    AudioClipPtr Find(std::string_view name) const;
+
+private:
+    std::map<std::string, AudioClipPtr, std::less<>> clips_;
+};
+
+}  // namespace tess
