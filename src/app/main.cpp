@@ -4,6 +4,7 @@
 
 #include "app/runner/headless_runner.h"
 #include "app/runner/runner_options.h"
+#include "app/runner/window_runner.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -12,10 +13,13 @@ int main(int argc, char** argv) {
         std::cerr << "tessmara: " << parsed.error << "\n" << tess::RunnerUsage();
         return tess::kExitUsage;
     }
-    if (parsed.options.help) {
+    const tess::RunnerOptions& options = parsed.options;
+    if (options.help) {
         std::cout << tess::RunnerUsage();
         return tess::kExitOk;
     }
-    // The window comes with the renderer; until then every run is headless.
-    return tess::RunHeadless(parsed.options, std::cout, std::cerr);
+    if (!options.headless && (tess::HasDisplay() || !options.screenshot.empty())) {
+        return tess::RunWindowed(options, std::cout, std::cerr);
+    }
+    return tess::RunHeadless(options, std::cout, std::cerr);
 }

@@ -3,6 +3,8 @@
 #include <iosfwd>
 
 #include "app/runner/runner_options.h"
+#include "app/runner/runner_script.h"
+#include "platform/engine.h"
 
 namespace tess {
 
@@ -14,5 +16,10 @@ inline constexpr int kExitUsage = 2;
 // Runs the game without a window at the fixed step and writes the JSON report
 // (docs/runner.md). Errors go to `err` with exit status 2.
 int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err);
+
+// Shared by the headless and the windowed runs: the --script file (false with the reason on
+// `err`) and the engine set-up the options ask for.
+bool LoadScriptOption(const RunnerOptions& options, RunnerScript& script, std::ostream& err);
+EngineOptions EngineOptionsFor(const RunnerOptions& options);
 
 }  // namespace tess

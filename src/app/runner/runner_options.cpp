@@ -33,15 +33,56 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
     RunnerOptions& o = result.options;
     using Setter = std::function<bool(std::string_view)>;
     const std::map<std::string_view, Setter> valued = {
-        {"--mode", [&](std::string_view v) { o.mode = v; return !v.empty(); }},
-        {"--scene", [&](std::string_view v) { o.scene = v; return !v.empty(); }},
+        {"--mode",
+         [&](std::string_view v) {
+             o.mode = v;
+             return !v.empty();
+         }},
+        {"--scene",
+         [&](std::string_view v) {
+             o.scene = v;
+             return !v.empty();
+         }},
         {"--seed", [&](std::string_view v) { return ParseUnsigned(v, o.seed); }},
-        {"--data-dir", [&](std::string_view v) { o.dataDir = v; return !v.empty(); }},
-        {"--content-dir", [&](std::string_view v) { o.contentDir = v; return !v.empty(); }},
-        {"--frames", [&](std::string_view v) { int n = 0; bool ok = ParsePositiveInt(v, n); o.frames = n; return ok; }},
-        {"--seconds", [&](std::string_view v) { double s = 0; bool ok = ParsePositiveSeconds(v, s); o.seconds = s; return ok; }},
-        {"--script", [&](std::string_view v) { o.script = v; return !v.empty(); }},
-        {"--report", [&](std::string_view v) { o.report = v; return !v.empty(); }},
+        {"--data-dir",
+         [&](std::string_view v) {
+             o.dataDir = v;
+             return !v.empty();
+         }},
+        {"--content-dir",
+         [&](std::string_view v) {
+             o.contentDir = v;
+             return !v.empty();
+         }},
+        {"--frames",
+         [&](std::string_view v) {
+             int n = 0;
+             bool ok = ParsePositiveInt(v, n);
+             o.frames = n;
+             return ok;
+         }},
+        {"--seconds",
+         [&](std::string_view v) {
+             double s = 0;
+             bool ok = ParsePositiveSeconds(v, s);
+             o.seconds = s;
+             return ok;
+         }},
+        {"--script",
+         [&](std::string_view v) {
+             o.script = v;
+             return !v.empty();
+         }},
+        {"--report",
+         [&](std::string_view v) {
+             o.report = v;
+             return !v.empty();
+         }},
+        {"--screenshot",
+         [&](std::string_view v) {
+             o.screenshot = v;
+             return !v.empty();
+         }},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -56,7 +97,8 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
             }
             const std::string_view value = args[++i];
             if (!it->second(value)) {
-                result.error = "bad value for " + std::string(arg) + ": \"" + std::string(value) + "\"";
+                result.error =
+                    "bad value for " + std::string(arg) + ": \"" + std::string(value) + "\"";
                 return result;
             }
         } else {
@@ -64,16 +106,23 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
             return result;
         }
     }
-    if (o.frames && o.seconds) result.error = "give --frames or --seconds, not both";
+    if (o.frames && o.seconds)
+        result.error = "give --frames or --seconds, not both";
+    else if (!o.screenshot.empty() && o.headless)
+        result.error = "--screenshot needs the window, not --headless";
+    else if (!o.screenshot.empty() && o.seconds)
+        result.error = "--screenshot counts --frames, not --seconds";
     return result;
 }
 
 std::string RunnerUsage() {
     return "usage: tessmara [--headless] [--mode NAME] [--scene NAME] [--seed N] [--data-dir DIR]\n"
            "                [--content-dir DIR] [--frames N | --seconds S] [--script FILE]\n"
-           "                [--report FILE|-]\n"
-           "Runs the game. With --headless no window opens: the game runs at the fixed step\n"
-           "and, with --report, writes a JSON report of what happened (docs/runner.md).\n";
+           "                [--report FILE|-] [--screenshot FILE]\n"
+           "Runs the game in a window when there is a display, else headless. With --headless\n"
+           "no window opens: the game runs at the fixed step and, with --report, writes a JSON\n"
+           "report of what happened. --screenshot FILE renders --frames frames (default 300)\n"
+           "and writes the last one as a PNG (docs/runner.md).\n";
 }
 
 }  // namespace tess

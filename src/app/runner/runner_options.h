@@ -13,15 +13,16 @@ namespace tess {
 struct RunnerOptions {
     bool headless = false;
     bool help = false;
-    std::string mode;           // --mode NAME
-    std::string scene;          // --scene NAME: load one scene by name (engine checks)
-    std::uint64_t seed = 1;     // --seed N
-    std::string dataDir;        // --data-dir DIR
-    std::string contentDir;     // --content-dir DIR
-    std::optional<int> frames;  // --frames N
+    std::string mode;               // --mode NAME
+    std::string scene;              // --scene NAME: load one scene by name (engine checks)
+    std::uint64_t seed = 1;         // --seed N
+    std::string dataDir;            // --data-dir DIR
+    std::string contentDir;         // --content-dir DIR
+    std::optional<int> frames;      // --frames N
     std::optional<double> seconds;  // --seconds S
-    std::string script;         // --script FILE
-    std::string report;         // --report FILE or "-"
+    std::string script;             // --script FILE
+    std::string report;             // --report FILE or "-"
+    std::string screenshot;         // --screenshot FILE: render, write a PNG, exit
 };
 
 struct ParseResult {
@@ -30,6 +31,9 @@ struct ParseResult {
 };
 
 ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args);
+// Frames a --screenshot run renders when --frames is not given: 6 s of game time, so the
+// match has set up (it waits 2 s) and the character has moved.
+inline constexpr int kDefaultScreenshotFrames = 300;
 std::string RunnerUsage();
 
 }  // namespace tess

@@ -25,6 +25,7 @@ void Camera::VisitFields(FieldVisitor& v) {
     v.Field("depth", depth);
     v.Field("fogEnabled", fogEnabled);
     v.Field("backgroundColor", backgroundColor);
+    v.Field("clearFlags", clearFlags);
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {

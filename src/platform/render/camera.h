@@ -11,6 +11,15 @@ namespace tess {
 
 class RenderTexture;
 
+// What a camera draws behind the scene before it draws the scene.
+enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+
+template <>
+struct EnumNames<CameraClearFlags> {
+    static constexpr std::array<std::string_view, 4> Names = {"Skybox", "SolidColor", "Depth",
+                                                              "Nothing"};
+};
+
 // A view into the world: data only. The window's renderer draws every enabled camera in
 // ascending `depth`, into the screen or into `targetTexture`; game code moves its object
 // and sets the fields. Headless, cameras are still useful for their projection helpers.
@@ -28,6 +37,7 @@ public:
     // Per-layer draw distance in metres; 0 means the far clip plane.
     std::array<float, 32> layerCullDistances{};
     bool fogEnabled = true;
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.45f, 0.62f, 0.85f, 1.0f};
     // Screen size in pixels the projection helpers use; the window keeps it current.
     Vector2 pixelSize{1280.0f, 720.0f};

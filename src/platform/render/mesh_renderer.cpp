@@ -2,6 +2,9 @@
 
 #include "platform/core/component_registry.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/particle_system.h"
 
 namespace tess {
 
@@ -20,6 +23,11 @@ void MeshRenderer::VisitFields(FieldVisitor& v) {
 void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Register<MeshRenderer>("MeshRenderer");
     registry.Register<Camera>("Camera");
+    registry.Register<Light>("Light");
+    registry.Register<RenderSettings>("RenderSettings");
+    registry.Register<ParticleSystem>("ParticleSystem");
+    registry.Register<TrailRenderer>("TrailRenderer");
+    registry.Register<LineRenderer>("LineRenderer");
 }
 
 }  // namespace tess

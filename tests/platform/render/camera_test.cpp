@@ -1,8 +1,9 @@
+#include "platform/render/camera.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/engine_context.h"
 #include "platform/core/transform.h"
-#include "platform/render/camera.h"
 
 namespace tess {
 namespace {

@@ -1,0 +1,50 @@
+#include "app/runner/match_start.h"
+
+#include <ostream>
+
+#include "match/game_mode.h"
+#include "platform/core/engine_context.h"
+#include "platform/network/network_session.h"
+#include "platform/storage/prefs_service.h"
+
+namespace tess {
+
+namespace {
+
+constexpr const char* kMatchScene = "Match";
+constexpr const char* kDefaultMode = "SinglePlayer";
+
+bool StartMatch(EngineContext& context, const std::string& mode, std::ostream& err) {
+    TheGameMode parsed{};
+    if (!GameModeFromName(mode, parsed)) {
+        err << "tessmara: unknown mode \"" << mode << "\"\n";
+        return false;
+    }
+    if (auto* prefs = context.Service<PrefsService>()) prefs->Store().SetString("LobbyType", mode);
+    if (auto* session = context.Service<NetworkSession>()) session->SetOfflineMode(true);
+    std::string error;
+    if (!context.LoadSceneNow(kMatchScene, false, &error)) {
+        err << "tessmara: the match scene cannot be loaded: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RunsMatch(const RunnerOptions& options) {
+    return !options.mode.empty() || options.scene.empty();
+}
+
+bool StartRun(EngineContext& context, const RunnerOptions& options, std::ostream& err) {
+    if (RunsMatch(options))
+        return StartMatch(context, options.mode.empty() ? kDefaultMode : options.mode, err);
+    std::string error;
+    if (!context.LoadSceneNow(options.scene, false, &error)) {
+        err << "tessmara: scene \"" << options.scene << "\" cannot be loaded: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tess

@@ -1,0 +1,77 @@
+#include "app/runner/runner_report.h"
+
+#include <fstream>
+#include <ostream>
+
+#include "match/match_readout.h"
+#include "platform/core/engine_context.h"
+
+namespace tess {
+
+namespace {
+
+nlohmann::json Vec(const Vector3& v) {
+    return nlohmann::json::array({v.x, v.y, v.z});
+}
+
+nlohmann::json LogLines(const Log& log) {
+    nlohmann::json lines = nlohmann::json::array();
+    for (const Log::Line& line : log.Lines()) {
+        lines.push_back((line.level == Log::Level::Error ? "error: " : "") + line.text);
+    }
+    return lines;
+}
+
+nlohmann::json MatchReport(const EngineContext& context) {
+    const MatchReadout match = ReadMatch(context);
+    nlohmann::json report;
+    report["mode"] = match.mode;
+    report["world"] = match.world;
+    report["setUp"] = match.setUp;
+    report["players"] = match.players;
+    report["infoFeed"] = match.infoFeed;
+    if (match.localPlayer) {
+        const PlayerReadout& p = *match.localPlayer;
+        report["localPlayer"] = {
+            {"position", Vec(p.position)},     {"euler", Vec(p.euler)}, {"grounded", p.grounded},
+            {"crouching", p.crouching},        {"health", p.health},    {"shield", p.shield},
+            {"IsGameStarted", p.IsGameStarted}};
+    } else {
+        report["localPlayer"] = nullptr;
+    }
+    return report;
+}
+
+}  // namespace
+
+nlohmann::json BuildReport(EngineContext& context, bool match) {
+    nlohmann::json report = match ? MatchReport(context) : nlohmann::json::object();
+    const Clock& clock = context.Time();
+    report["frames"] = clock.FrameCount();
+    report["gameTime"] = clock.Time();
+    nlohmann::json scenes = nlohmann::json::array();
+    for (const Scene* scene : context.LoadedScenes()) scenes.push_back(scene->Name());
+    report["scenes"] = scenes;
+    report["objects"] = context.ObjectCount();
+    report["log"] = LogLines(context.GetLog());
+    return report;
+}
+
+bool WriteReport(const nlohmann::json& report, const std::string& target, std::ostream& out,
+                 std::ostream& err) {
+    if (target.empty()) return true;
+    const std::string text = report.dump(2) + "\n";
+    if (target == "-") {
+        out << text;
+        return true;
+    }
+    std::ofstream file(target);
+    if (!file) {
+        err << "tessmara: cannot write the report to \"" << target << "\"\n";
+        return false;
+    }
+    file << text;
+    return static_cast<bool>(file);
+}
+
+}  // namespace tess

@@ -1,0 +1,100 @@
+#include "app/runner/window_runner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+
+#include "app/runner/fallback_camera.h"
+#include "app/runner/headless_runner.h"
+#include "app/runner/match_start.h"
+#include "app/runner/runner_report.h"
+#include "app/runner/script_player.h"
+#include "match/game_components.h"
+#include "match/game_manager.h"
+#include "platform/core/engine_context.h"
+#include "platform/core/game_object.h"
+#include "platform/engine.h"
+#include "platform/render/camera.h"
+#include "platform/window/window_service.h"
+
+namespace tess {
+
+namespace {
+
+bool EnvSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+void AddFallbackCamera(EngineContext& context) {
+    GameObject& object = context.CreateObject("FallbackCamera");
+    context.DontDestroyOnLoad(object);
+    Camera& camera = object.AddComponent<Camera>();
+    camera.farClipPlane = 1500.0f;
+    object.AddComponent<FallbackCamera>();
+}
+
+// How many frames to run: --frames, --seconds at 60 fps, or until the window closes (-1).
+int FrameBudget(const RunnerOptions& options) {
+    if (!options.screenshot.empty()) return options.frames.value_or(kDefaultScreenshotFrames);
+    if (options.frames) return *options.frames;
+    if (options.seconds) return static_cast<int>(std::lround(*options.seconds * 60.0));
+    return -1;
+}
+
+}  // namespace
+
+bool HasDisplay() {
+    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+}
+
+int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
+    RunnerScript script;
+    if (!LoadScriptOption(options, script, err)) return kExitUsage;
+
+    Engine engine(EngineOptionsFor(options));
+    EngineContext& context = engine.Context();
+    InstallGame(context.Registry(), engine.Content());
+
+    const bool screenshot = !options.screenshot.empty();
+    WindowOptions windowOptions;
+    windowOptions.vsync = !screenshot;
+    std::string error;
+    WindowService* window = AddWindowService(context, windowOptions, error);
+    if (!window) {
+        err << "tessmara: " << error << " (use --headless to run without a window)\n";
+        return kExitFailure;
+    }
+    // Screenshots step the fixed frame, as headless runs do, so they show the same moment
+    // whatever the machine's speed.
+    window->SetPacing(!screenshot);
+    if (!StartRun(context, options, err)) return kExitUsage;
+    AddFallbackCamera(context);
+
+    bool captured = !screenshot;
+    const auto onCaptured = [&](bool ok, const std::string& why) {
+        captured = ok;
+        if (!ok) err << "tessmara: " << why << "\n";
+    };
+    auto keys = std::make_shared<ScriptKeys>();
+    ScriptPlayer player(std::move(script));
+    const int budget = FrameBudget(options);
+    for (int frame = 0; budget < 0 || frame < budget; ++frame) {
+        if (GameManager* hub = GameManager::Instance(context)) hub->SetKeyPoll(keys);
+        player.BeforeFrame(context, *keys);
+        if (screenshot && frame + 1 == budget)
+            window->CaptureNextFrame(options.screenshot, onCaptured);
+        if (screenshot)
+            context.RunFrames(1);
+        else
+            context.Tick(static_cast<float>(frame == 0 ? 1.0 / 60.0 : window->LastFrameSeconds()));
+        keys->EndFrame();
+        if (window->QuitRequested()) break;
+    }
+    const bool reported =
+        WriteReport(BuildReport(context, RunsMatch(options)), options.report, out, err);
+    return captured && reported ? kExitOk : kExitFailure;
+}
+
+}  // namespace tess
