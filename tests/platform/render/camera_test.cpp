@@ -1,9 +1,8 @@
-#include "platform/render/camera.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/core/engine_context.h"
 #include "platform/core/transform.h"
+#include "platform/render/camera.h"
 
 namespace tess {
 namespace {
