@@ -1,7 +1,7 @@
 #include "platform/ui/button.h"
 
 #include "platform/core/game_object.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_draw_list.h"
 #include "platform/ui/ui_style.h"
 
@@ -13,7 +13,7 @@ void Button::VisitFields(FieldVisitor& v) {
 }
 
 void Button::Paint(const UiNode& node, UiDrawList& out, double /*realTime*/) const {
-    if (GetComponent<Image>()) return;
+    if (GetComponent<UiImage>()) return;
     out.AddRect(node.rect, Multiply(kUiBoxColor, CurrentTint()), kUiRounding * node.scale);
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/ui_style.h"
@@ -90,7 +90,7 @@ std::vector<UiRect> Dropdown::OptionRects(const UiRect& own) const {
 
 void Dropdown::Paint(const UiNode& node, UiDrawList& out, double /*realTime*/) const {
     const Color tint = CurrentTint();
-    if (!GetComponent<Image>())
+    if (!GetComponent<UiImage>())
         out.AddRect(node.rect, Multiply(kUiFieldColor, tint), kUiRounding * node.scale);
     const float inset = kTextInset * node.scale;
     out.AddText(Inset(node.rect, inset), ParseRichText(CaptionText()), Multiply(textColor, tint),

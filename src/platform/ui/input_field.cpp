@@ -5,7 +5,7 @@
 
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/ui_style.h"
 #include "platform/ui/utf8_text.h"
@@ -170,7 +170,7 @@ void InputField::OnPointerClick(const UiPointerEvent& /*event*/) {
 
 void InputField::Paint(const UiNode& node, UiDrawList& out, double realTime) const {
     const Color tint = CurrentTint();
-    if (!GetComponent<Image>())
+    if (!GetComponent<UiImage>())
         out.AddRect(node.rect, Multiply(kUiFieldColor, tint), kUiRounding * node.scale);
     if (focused_)
         out.AddFrame(node.rect, kUiAccentColor, 1.5f * node.scale, kUiRounding * node.scale);

@@ -1,7 +1,7 @@
 #include "platform/ui/toggle.h"
 
 #include "platform/core/game_object.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_draw_list.h"
 #include "platform/ui/ui_style.h"
 
@@ -47,7 +47,7 @@ void Toggle::Paint(const UiNode& node, UiDrawList& out, double /*realTime*/) con
     if (graphic) return;
     const float side = std::min(node.rect.width, node.rect.height);
     const UiRect box{node.rect.x, node.rect.y + (node.rect.height - side) * 0.5f, side, side};
-    if (!GetComponent<Image>())
+    if (!GetComponent<UiImage>())
         out.AddRect(box, Multiply(kUiFieldColor, CurrentTint()), kUiRounding * node.scale);
     if (isOn_) {
         const float inset = side * 0.22f;

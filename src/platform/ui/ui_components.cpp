@@ -7,7 +7,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dropdown.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/layout_group.h"
@@ -27,7 +27,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<RectTransform>("RectTransform");
     registry.Register<SafeArea>("SafeArea");
     registry.Register<Text>("Text");
-    registry.Register<Image>("Image");
+    registry.Register<UiImage>("Image");
     registry.Register<Button>("Button");
     registry.Register<Toggle>("Toggle");
     registry.Register<Slider>("Slider");

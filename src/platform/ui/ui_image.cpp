@@ -1,10 +1,10 @@
-#include "platform/ui/image.h"
+#include "platform/ui/ui_image.h"
 
 #include "platform/ui/ui_draw_list.h"
 
 namespace tess {
 
-void Image::VisitFields(FieldVisitor& v) {
+void UiImage::VisitFields(FieldVisitor& v) {
     Graphic::VisitFields(v);
     v.Field("sprite", sprite);
     v.Field("type", type);
@@ -15,11 +15,11 @@ void Image::VisitFields(FieldVisitor& v) {
     v.Field("circle", circle);
 }
 
-void Image::SetFillAmount(float amount) {
+void UiImage::SetFillAmount(float amount) {
     fillAmount = IsFinite(amount) ? Clamp01(amount) : 0.0f;
 }
 
-void Image::Paint(const UiNode& node, UiDrawList& out, double /*realTime*/) const {
+void UiImage::Paint(const UiNode& node, UiDrawList& out, double /*realTime*/) const {
     const Color tinted = TintedColor();
     const float amount = IsFinite(fillAmount) ? Clamp01(fillAmount) : 0.0f;
     UiRect r = node.rect;

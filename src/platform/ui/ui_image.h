@@ -8,10 +8,11 @@
 
 namespace tess {
 
-// A coloured panel. `sprite` names the picture it stands for (drawn as its colour until
-// textures exist). A Filled image shows `fillAmount` of itself: from the left or bottom
-// (origin 0) or the right or top (origin 1), or as a clockwise pie from the top.
-class Image final : public Graphic {
+// A coloured panel (the widget; render/image.h holds pixel images). `sprite` names the picture it
+// stands for (drawn as its colour until textures exist). A Filled image shows `fillAmount` of
+// itself: from the left or bottom (origin 0) or the right or top (origin 1), or as a clockwise pie
+// from the top.
+class UiImage final : public Graphic {
 public:
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
@@ -32,11 +33,11 @@ public:
 };
 
 template <>
-struct EnumNames<Image::Type> {
+struct EnumNames<UiImage::Type> {
     static constexpr std::array<std::string_view, 2> Names = {"Simple", "Filled"};
 };
 template <>
-struct EnumNames<Image::FillMethod> {
+struct EnumNames<UiImage::FillMethod> {
     static constexpr std::array<std::string_view, 3> Names = {"Horizontal", "Vertical",
                                                               "Radial360"};
 };

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/image.h"
 #include "platform/ui/layout_group.h"
 #include "platform/ui/safe_area.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_draw_list.h"
+#include "platform/ui/ui_image.h"
 #include "ui_test_support.h"
 
 namespace tess {
@@ -86,9 +86,9 @@ TEST_F(UiLayoutTest, ScaledCanvasScalesRectsAndFontSizes) {
 TEST_F(UiLayoutTest, TopmostWidgetOfTheHighestCanvasTakesThePointer) {
     GameObject& low = MakeCanvas("Low", 0);
     GameObject& high = MakeCanvas("High", 5);
-    Make<Image>("Back", low, {0.5f, 0.5f}, {300, 300});
-    Make<Image>("UnderHigh", high, {0.5f, 0.5f}, {100, 100});
-    Image& front = Make<Image>("OnTopInLow", low, {0.5f, 0.5f}, {200, 200});
+    Make<UiImage>("Back", low, {0.5f, 0.5f}, {300, 300});
+    Make<UiImage>("UnderHigh", high, {0.5f, 0.5f}, {100, 100});
+    UiImage& front = Make<UiImage>("OnTopInLow", low, {0.5f, 0.5f}, {200, 200});
     const Vector2 centre{640, 360};
     // A later canvas with a higher order wins over sibling order in another canvas.
     EXPECT_EQ(ui->ObjectAt(centre)->Name(), "UnderHigh");
@@ -102,7 +102,7 @@ TEST_F(UiLayoutTest, TopmostWidgetOfTheHighestCanvasTakesThePointer) {
 
 TEST_F(UiLayoutTest, RaycasterOffStillDrawsButIsNotUnderThePointer) {
     GameObject& canvasObject = MakeCanvas("Hud");
-    Make<Image>("Panel", canvasObject, {0.5f, 0.5f}, {100, 100});
+    Make<UiImage>("Panel", canvasObject, {0.5f, 0.5f}, {100, 100});
     EXPECT_TRUE(ui->IsPointerOverUi({640, 360}));
     canvasObject.GetComponent<Canvas>()->raycasterEnabled = false;
     EXPECT_FALSE(ui->IsPointerOverUi({640, 360}));
@@ -129,7 +129,7 @@ TEST_F(UiLayoutTest, SafeAreaPlacesChildrenInsideIt) {
     GameObject& canvas = MakeCanvas("Hud");
     GameObject& safe = context.CreateObject("Safe", &canvas.GetTransform());
     safe.AddComponent<SafeArea>();
-    Image& corner = Make<Image>("TopRight", safe, {1, 1}, {50, 50});
+    UiImage& corner = Make<UiImage>("TopRight", safe, {1, 1}, {50, 50});
     ExpectRect(*ui->ScreenRectOf(corner.Object()), {1240 - 50, 700 - 50, 50, 50});
     // A safe area reaching off the screen is kept on it.
     ui->SetSafeArea({-100, -100, 5000, 5000});
@@ -170,7 +170,7 @@ TEST_F(UiLayoutTest, ScrollViewMovesItsContentAndCutsItToTheViewport) {
     EXPECT_NEAR(ui->ScreenRectOf(content)->y, 310.0f, 1e-3f);
     // Rows laid out outside the viewport are neither hit nor drawn.
     GameObject* row0 = context.Find("Row0");
-    row0->AddComponent<Image>();
+    row0->AddComponent<UiImage>();
     const Vector2 row0Spot{640, 595};  // row 0 sits at y 580..610 now, above the viewport
     EXPECT_NE(ui->ObjectAt(row0Spot), row0);
     UiDrawList list;

@@ -6,7 +6,6 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
-#include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/pointer_trigger.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_draw_list.h"
+#include "platform/ui/ui_image.h"
 #include "ui_test_support.h"
 
 namespace tess {
@@ -310,8 +310,8 @@ TEST_F(UiWidgetTest, DrawListHasRunsNeverRawMarkup) {
 }
 
 TEST_F(UiWidgetTest, FilledImagesDrawTheirFraction) {
-    Image& bar = Make<Image>("Fuel", canvas, {0, 0}, {200, 20});
-    bar.type = Image::Type::Filled;
+    UiImage& bar = Make<UiImage>("Fuel", canvas, {0, 0}, {200, 20});
+    bar.type = UiImage::Type::Filled;
     bar.SetFillAmount(0.25f);
     bar.fillOrigin = 1;
     UiDrawList list;
