@@ -1,5 +1,6 @@
 #include "match/game_components.h"
 
+#include "camera_input_hud/camera_input_components.h"
 #include "match/actual_game_mode.h"
 #include "match/death_score.h"
 #include "match/ffa_mode.h"
@@ -41,6 +42,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<PlayerAudio>("PlayerAudio");
     registry.Register<PlayerTriggerChecker>("PlayerTriggerChecker");
     RegisterWorldComponents(registry);
+    RegisterCameraInputComponents(registry);
 }
 
 void InstallGame(ComponentRegistry& registry, ContentLibrary& content) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camera_input_hud/play_controler_input.h"
 #include "match/actual_game_mode.h"
 #include "match/game_services.h"
 #include "match/house_spawn_source.h"
@@ -25,6 +26,17 @@ constexpr int kLobbyScene = 1;
 
 }  // namespace
 
+void GameManager::CantShootPart::VisitFields(FieldVisitor& v) {
+    v.Field("CantShootImg", CantShootImg);
+}
+
+void GameManager::Sensitivity::VisitFields(FieldVisitor& v) {
+    v.Field("XSens", XSens);
+    v.Field("YSens", YSens);
+    v.Field("XAimSens", XAimSens);
+    v.Field("YAimSens", YAimSens);
+}
+
 void GameManager::CanvasPart::VisitFields(FieldVisitor& v) {
     v.Field("MainCanvas", MainCanvas);
     v.Field("CameraCanvas", CameraCanvas);
@@ -37,6 +49,14 @@ GameManager* GameManager::Instance(const EngineContext& context) {
 void GameManager::VisitFields(FieldVisitor& v) {
     v.Field("PlayerPref", PlayerPref);
     v.Field("IsMobile", IsMobile);
+    v.Field("MobileControlHolder", MobileControlHolder);
+    v.Field("InteractHUD", InteractHUD);
+    v.Field("InteractObj", InteractObj);
+    v.Field("_CantShootPart", _CantShootPart);
+    v.Field("_Sensitivity", _Sensitivity);
+    v.Field("ControlerInput", ControlerInput);
+    v.Field("NonSpectateHUD", NonSpectateHUD);
+    v.Field("SpectateHUD", SpectateHUD);
     v.Field("TheInventory", TheInventory);
     v.Field("TheNormalInventory", TheNormalInventory);
     v.Field("TheGameModeLib", TheGameModeLib);
@@ -71,6 +91,7 @@ void GameManager::Awake() {
     context.SetInstance<GameManager>(this);
     context.Time().SetTargetFrameRate(60);
     context.Time().SetTimeScale(1.0f);
+    StartControls();
     if (NetworkSession* session = SessionOf(context)) session->AddCallbacks(*this, LifeToken());
 
     const Prefs* prefs = PrefsOf(context);
@@ -302,20 +323,8 @@ void GameManager::ReadOuts() {
     // values here once the HUD exists.
 }
 
-void GameManager::InputMan() {
-    // The control schemes write X, V, the look input and the buttons here.
-}
-
 void GameManager::VehicleMan() {
     // The vehicle manager's frame step runs here.
-}
-
-void GameManager::InteractMan() {
-    // The interaction prompt runs here.
-}
-
-void GameManager::CantShootMan() {
-    // The "cannot shoot" marker runs here.
 }
 
 void GameManager::CanvasMan() {
@@ -387,7 +396,8 @@ void GameManager::RegisterWorld(World& world) {
 
 bool GameManager::GetKeyDown(char key) const {
     const std::shared_ptr<const KeyPoll> keys = keys_.lock();
-    return keys && keys->GetKeyDown(key);
+    if (keys && keys->GetKeyDown(key)) return true;
+    return deviceKeys_ && deviceKeys_->GetKeyDown(key);
 }
 
 // ---- Feed and overlays ------------------------------------------------------------------

@@ -17,11 +17,13 @@
 namespace tess {
 
 class ActualGameMode;
+class ControlSource;
 class EngineContext;
 class GameObject;
 class HouseSpawnSource;
 class KeyPoll;
 class ModeSwitchable;
+class PlayControlerInput;
 class Player;
 class Transform;
 
@@ -46,6 +48,23 @@ public:
     struct InfoEntry {
         std::string Text;
         double RemoveTimestamp = 0.0;
+    };
+
+    // The marker shown where a held weapon's muzzle is blocked.
+    struct CantShootPart {
+        Ref<Transform> CantShootImg;
+        double CantShootTimestamp = 0.0;
+        void VisitFields(FieldVisitor& v);
+    };
+
+    // Look multipliers; until the settings screen restores the stored ones, looking around
+    // works at 1 on both axes.
+    struct Sensitivity {
+        float XSens = 1.0f;
+        float YSens = 1.0f;
+        float XAimSens = 1.0f;
+        float YAimSens = 1.0f;
+        void VisitFields(FieldVisitor& v);
     };
 
     struct CanvasPart {
@@ -103,9 +122,28 @@ public:
     // ---- Read by the runner, tests and the HUD ----
     Player* LocalCharacter() const;
     const std::vector<InfoEntry>& InfoFeed() const { return infoFeed_; }
-    // Keys polled directly by the characters; set by the input layer.
+    // Keys polled directly by the characters: the keyboard's, and a script's set here.
     void SetKeyPoll(std::weak_ptr<const KeyPoll> keys) { keys_ = std::move(keys); }
     bool GetKeyDown(char key) const;
+    // A script whose control values win over the devices' (camera_input_hud/control_source.h).
+    void SetControlSource(std::weak_ptr<const ControlSource> source) {
+        controlSource_ = std::move(source);
+    }
+
+    // ---- Control schemes and the interaction prompt ----
+    void ChangeInput(InputType Type);
+    void ToggleCursor();
+    bool IsPointerOverUIObject() const;
+    bool IsPointerOverUIObjectPos(Vector2 ThePos) const;
+    void PressBtn(int Which);
+    void ActivateBtn(int Which);
+    void _JumpPress();
+    void HornPress();
+    void Interact(GameObject& Which);
+    void SetInteractPos(Transform& _Pos);
+    void ToggleInteract();
+    void Press_Interact();
+    void ShowCantShoot(const Vector3& _Pos);
 
     // ---- Designer-set and run-time state ----
     Ref<VehLib> TheVehLib;
@@ -125,6 +163,20 @@ public:
     float MouseX = 0.0f;
     bool HandBrake = false;
     InputType _InputType = InputType::KBM;
+    Ref<GameObject> MobileControlHolder;
+    Ref<GameObject> InteractHUD;
+    // Placed at the screen point (pixels from the bottom-left corner) of the offered seat.
+    Ref<Transform> InteractObj;
+    double InteractTimestamp = 0.0;
+    Ref<GameObject> TempInteractObj;
+    CantShootPart _CantShootPart;
+    Sensitivity _Sensitivity;
+    int replacetest = 0;
+    // The keyboard, mouse and controller reader; the hub runs it inside InputMan so that the
+    // walking clamp sees this frame's values.
+    Ref<PlayControlerInput> ControlerInput;
+    Ref<GameObject> NonSpectateHUD;
+    Ref<GameObject> SpectateHUD;
 
     Ref<TheCam> Cam;
     std::vector<Ref<GameObject>> ThePlayers;
@@ -179,6 +231,9 @@ private:
 
     void MembershipCheck();
     void ReadOuts();
+    // The device's scheme, the keyboard's developer keys and the locked cursor at start
+    // (camera_input_hud/control_schemes.cpp, with InputMan and the scheme operations).
+    void StartControls();
     void InputMan();
     void VehicleMan();
     void InteractMan();
@@ -193,6 +248,9 @@ private:
 
     std::vector<InfoEntry> infoFeed_;
     std::weak_ptr<const KeyPoll> keys_;
+    // The keyboard's developer keys, read beside the ones SetKeyPoll gives.
+    std::shared_ptr<const KeyPoll> deviceKeys_;
+    std::weak_ptr<const ControlSource> controlSource_;
     bool loggedWorldWait_ = false;
 };
 

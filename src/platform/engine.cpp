@@ -3,6 +3,7 @@
 #include "platform/animation/animation_system.h"
 #include "platform/audio/audio_components.h"
 #include "platform/content/content_library.h"
+#include "platform/input/input_service.h"
 #include "platform/network/network_session.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/mesh_renderer.h"
@@ -41,6 +42,7 @@ Engine::Engine(const EngineOptions& options)
     RegisterEngineComponents(context.Registry());
 
     context.AddService(std::make_unique<PhysicsWorld>());
+    context.AddService(std::make_unique<InputService>(context));
     AddAnimationSystem(context, content_->Root() / "animation");
     AddUiService(context);
     AddAudioService(context, options.audioDevice ? AudioOutput::Device : AudioOutput::Null);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camera_input_hud/the_cam.h"
 #include "match/game_manager.h"
 #include "match/game_mode.h"
 #include "match/game_services.h"
@@ -135,13 +136,16 @@ void Player::AnimSetFloat(std::string_view name, float value) {
 }
 
 std::optional<Vector3> Player::CameraEuler() const {
-    // The gameplay camera's heading (pitch, yaw) once the camera exists; without one the
-    // character keeps its own heading.
-    return std::nullopt;
+    // Without a gameplay camera the character keeps its own heading.
+    const GameManager* hub = TheMan.Get();
+    const TheCam* rig = hub ? hub->Cam.Get() : nullptr;
+    if (!rig) return std::nullopt;
+    return rig->GetTransform().EulerAngles();
 }
 
 void Player::RealignCamera() {
-    // The gameplay camera moves behind the character here once it exists.
+    const GameManager* hub = TheMan.Get();
+    if (TheCam* rig = hub ? hub->Cam.Get() : nullptr) rig->AlignCamLook();
 }
 
 // ---- Set-up ------------------------------------------------------------------------------

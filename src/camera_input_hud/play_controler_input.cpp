@@ -1,0 +1,235 @@
+#include "camera_input_hud/play_controler_input.h"
+
+#include "camera_input_hud/camera_vehicle_hooks.h"
+#include "match/game_manager.h"
+#include "match/game_mode.h"
+#include "platform/core/engine_context.h"
+#include "platform/core/game_object.h"
+#include "platform/input/input_service.h"
+#include "player/player.h"
+
+namespace tess {
+
+namespace {
+
+// Seat 0 is the driver's.
+bool OnDrivingSeat(const Player& player) {
+    return player.TheVehicle && player.WhichSeat == 0;
+}
+
+bool InAircraft(const Player& player) {
+    const VehicleView* vehicle = VehicleViewOf(player.TheVehicle.Get());
+    return vehicle && vehicle->IsAircraft();
+}
+
+}  // namespace
+
+void PlayControlerInput::VisitFields(FieldVisitor& v) {
+    v.Field("MoveDir", MoveDir);
+    v.Field("Throttle", Throttle);
+    v.Field("HandBrake", HandBrake);
+    v.Field("MouseDir", MouseDir);
+    v.Field("InteractPress", InteractPress);
+    v.Field("JumpPress", JumpPress);
+    v.Field("CrouchPress", CrouchPress);
+    v.Field("AimPress", AimPress);
+    v.Field("ShootPress", ShootPress);
+    v.Field("OptionsPress", OptionsPress);
+    v.Field("PhonePress", PhonePress);
+    v.Field("SwitchSeatPress", SwitchSeatPress);
+    v.Field("EmotePress", EmotePress);
+    v.Field("VehicleWeaponChange", VehicleWeaponChange);
+    v.Field("Secondary_AimPress", Secondary_AimPress);
+    v.Field("Secondary_ShootPress", Secondary_ShootPress);
+    v.Field("HornPress", HornPress);
+    v.Field("DisengageTrailerPress", DisengageTrailerPress);
+    v.Field("SettingsHolder", SettingsHolder);
+    v.Field("EmoteWheel", EmoteWheel);
+}
+
+std::array<InputAction*, 18> PlayControlerInput::Actions() {
+    return {&MoveDir,
+            &Throttle,
+            &HandBrake,
+            &MouseDir,
+            &InteractPress,
+            &JumpPress,
+            &CrouchPress,
+            &AimPress,
+            &ShootPress,
+            &OptionsPress,
+            &PhonePress,
+            &SwitchSeatPress,
+            &EmotePress,
+            &VehicleWeaponChange,
+            &Secondary_AimPress,
+            &Secondary_ShootPress,
+            &HornPress,
+            &DisengageTrailerPress};
+}
+
+void PlayControlerInput::OnEnable() {
+    for (InputAction* action : Actions()) action->Enable();
+    AttachHandlers();
+}
+
+void PlayControlerInput::OnDisable() {
+    for (InputAction* action : Actions()) {
+        action->Disable();
+        action->ClearHandlers();
+    }
+}
+
+void PlayControlerInput::AttachHandlers() {
+    const Ref<PlayControlerInput> self(this);
+    const auto bind = [&self](InputAction& action, void (PlayControlerInput::*handler)()) {
+        action.ClearHandlers();
+        action.OnPerformed([self, handler] {
+            if (PlayControlerInput* reader = self.Get()) (reader->*handler)();
+        });
+    };
+    bind(InteractPress, &PlayControlerInput::_InteractPress);
+    bind(JumpPress, &PlayControlerInput::_JumpPress);
+    bind(CrouchPress, &PlayControlerInput::_CrouchPress);
+    bind(ShootPress, &PlayControlerInput::_FirePress);
+    bind(OptionsPress, &PlayControlerInput::_OptionsPress);
+    bind(PhonePress, &PlayControlerInput::_PhoneToggle);
+    bind(SwitchSeatPress, &PlayControlerInput::_SwitchSeat);
+    bind(EmotePress, &PlayControlerInput::_EmotePress);
+    bind(VehicleWeaponChange, &PlayControlerInput::_VehicleWeaponChange);
+    bind(HornPress, &PlayControlerInput::_HornPress);
+    bind(DisengageTrailerPress, &PlayControlerInput::_DisengageTrailer);
+}
+
+GameManager* PlayControlerInput::Hub() const {
+    return GameManager::Instance(Context());
+}
+
+Player* PlayControlerInput::Local() const {
+    const GameManager* hub = Hub();
+    return hub ? hub->LocalCharacter() : nullptr;
+}
+
+// ---- Per frame -----------------------------------------------------------------------------
+
+void PlayControlerInput::ManualUpdate() {
+    const InputService* input = InputOf(Context());
+    GameManager* hub = Hub();
+    if (!input || !hub || !input->HasDeviceInput()) return;
+    for (InputAction* action : Actions()) action->Update(*input);
+    if (hub->_InputType == GameManager::InputType::Touch) return;
+    const Player* local = hub->LocalCharacter();
+    WriteMovement(*hub, local);
+    WriteButtons(*hub, local);
+    WriteLook(*hub, *input);
+}
+
+void PlayControlerInput::WriteMovement(GameManager& hub, const Player* local) {
+    _dir = MoveDir.ReadVector2();
+    if (local && local->TheVehicle) {
+        hub.V = InAircraft(*local) ? _dir.y : Throttle.ReadValue();
+        hub.HandBrake = HandBrake.IsPressed();
+    } else {
+        hub.V = _dir.y;
+    }
+    hub.X = _dir.x;
+}
+
+void PlayControlerInput::WriteButtons(GameManager& hub, const Player* local) {
+    // Over a button aim and fire keep their state, so a tap on the UI never shoots.
+    if (hub.IsPointerOverUIObject()) return;
+    const bool driving = local && OnDrivingSeat(*local);
+    hub.AimPressed = driving ? Secondary_AimPress.IsPressed() : AimPress.IsPressed();
+    hub.ShootPressed = driving ? Secondary_ShootPress.IsPressed() : ShootPress.IsPressed();
+    hub.ThrottleDownPressed = AimPress.IsPressed();
+    hub.ThrottleUpPressed = ShootPress.IsPressed();
+}
+
+void PlayControlerInput::WriteLook(GameManager& hub, const InputService& input) {
+    if (input.AnyControllerConnected()) {
+        const Vector2 look = MouseDir.ReadVector2();
+        hub.MouseV = look.y;
+        hub.MouseX = look.x;
+    } else if (input.CursorLockState() == CursorLockMode::Locked) {
+        hub.MouseX = input.GetAxis("Mouse X");
+        hub.MouseV = input.GetAxis("Mouse Y");
+    } else {
+        hub.MouseX = 0.0f;
+        hub.MouseV = 0.0f;
+    }
+}
+
+// ---- Press handlers ------------------------------------------------------------------------
+
+void PlayControlerInput::_InteractPress() {
+    if (GameManager* hub = Hub()) hub->Press_Interact();
+}
+
+void PlayControlerInput::_JumpPress() {
+    if (MenuHighlightOn()) return;
+    if (GameManager* hub = Hub()) hub->_JumpPress();
+}
+
+void PlayControlerInput::_CrouchPress() {
+    if (Player* local = Local()) local->ToggleCrouch();
+}
+
+void PlayControlerInput::_FirePress() {
+    // A blow with empty hands (RandomCombat) comes with melee combat: on foot, not over the
+    // UI, not launched and without an aimable item.
+}
+
+void PlayControlerInput::_OptionsPress() {
+    if (GameObject* holder = SettingsHolder.Get()) holder->SetActive(!holder->ActiveSelf());
+}
+
+void PlayControlerInput::_PhoneToggle() {
+    const GameManager* hub = Hub();
+    Player* local = Local();
+    if (!hub || !local) return;
+    const GameMode* mode = hub->ActiveMode.Get();
+    const GameObject* wheel = EmoteWheel.Get();
+    const bool wheelOpen = wheel && wheel->ActiveSelf();
+    if (mode && mode->UsePhone && !local->OnPhone && !wheelOpen) local->TogglePhone();
+}
+
+void PlayControlerInput::_SwitchSeat() {
+    // Player.ChangeSeat in a vehicle comes with the seats.
+}
+
+void PlayControlerInput::_EmotePress() {
+    const Player* local = Local();
+    GameObject* wheel = EmoteWheel.Get();
+    if (!local || !wheel || local->TheVehicle || local->OnPhone || wheel->ActiveSelf()) return;
+    wheel->SetActive(true);
+}
+
+void PlayControlerInput::_VehicleWeaponChange() {
+    // The driven vehicle's ChangeWeapon comes with the vehicle weapons.
+}
+
+void PlayControlerInput::_HornPress() {
+    if (GameManager* hub = Hub()) hub->HornPress();
+}
+
+void PlayControlerInput::_DisengageTrailer() {
+    // The trailer panel's Disengage comes with the trailers.
+}
+
+void PlayControlerInput::CycleItemsRight() {
+    CycleItems(1);
+}
+void PlayControlerInput::CycleItemsLeft() {
+    CycleItems(-1);
+}
+
+void PlayControlerInput::CycleItems(int step) {
+    Player* local = Local();
+    if (!local || local->TheItems.empty()) return;
+    const int count = static_cast<int>(local->TheItems.size());
+    const int next = ((local->ActiveItem + step) % count + count) % count;
+    local->SelectItem(next);
+    // The normal inventory's showcase refreshes here once the inventory screens exist.
+}
+
+}  // namespace tess
