@@ -7,6 +7,7 @@
 #include "platform/core/engine_context.h"
 #include "platform/physics/contact_tracker.h"
 #include "platform/physics/physics_proxy.h"
+#include "platform/physics/wheel_collider.h"
 
 namespace tess {
 
@@ -878,6 +879,7 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
     registry.Register<CapsuleCollider>("CapsuleCollider");
     registry.Register<MeshCollider>("MeshCollider");
     registry.Register<CharacterController>("CharacterController");
+    registry.Register<WheelCollider>("WheelCollider");
 }
 
 }  // namespace tess
