@@ -30,18 +30,17 @@ target_link_libraries(tess_imgui_backends PUBLIC
   PkgConfig::IMGUI PkgConfig::STB PkgConfig::SDL2 PkgConfig::EPOXY)
 set_target_properties(tess_imgui_backends PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-# Registers a test that runs `target` under a virtual X display when xvfb-run exists, so the
-# windowed smoke tests really open a window in CI. Without xvfb-run the test still runs and
-# reports itself skipped.
+# Registers a windowed test. The test binary starts the windowed program itself under
+# xvfb-run (named by TESS_XVFB_RUN when it exists), so that it can tell "Xvfb or GL could not
+# start here" (and skip, saying so) from a real failure.
 find_program(TESS_XVFB_RUN xvfb-run)
 function(tess_add_xvfb_test name target filter)
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  set(environment "SDL_AUDIODRIVER=dummy;TESS_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   if(TESS_XVFB_RUN)
-    add_test(NAME ${name} COMMAND ${TESS_XVFB_RUN} -a -s "-screen 0 1280x720x24"
-      $<TARGET_FILE:${target}> --gtest_filter=${filter})
-  else()
-    add_test(NAME ${name} COMMAND $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    list(APPEND environment "TESS_XVFB_RUN=${TESS_XVFB_RUN}")
   endif()
   # A skipped gtest prints "[  SKIPPED ]"; ctest shows it as skipped, not passed.
   set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-    ENVIRONMENT "SDL_AUDIODRIVER=dummy;TESS_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin" TIMEOUT 120)
+    ENVIRONMENT "${environment}" TIMEOUT 240)
 endfunction()

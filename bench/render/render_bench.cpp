@@ -3,7 +3,10 @@
 // Prints the city view's draw calls, triangles and instances per frame and its frame time
 // as a ratio to the empty scene's.
 //
-//   bench_render [--frames N] [--screenshot FILE]
+//   bench_render [--frames N] [--screenshot FILE] [--view street|park|harbour] [--water-type N]
+//
+// --view and --water-type only change what the screenshot shows (documentation pictures);
+// the figures always come from the street view.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "platform/core/game_object.h"
 #include "platform/engine.h"
 #include "platform/render/camera.h"
+#include "platform/storage/prefs_service.h"
 #include "platform/window/window_service.h"
 
 namespace {
@@ -45,14 +49,28 @@ bool PlaceStreetView(EngineContext& context, Transform& camera) {
     return true;
 }
 
+// Elevated views over the park and the harbour, for pictures of the whole city.
+void PlaceNamedView(const std::string& view, Transform& camera) {
+    if (view == "park") {
+        camera.SetPosition({-60, 95, 40});
+        camera.SetRotation(Quaternion::Euler(32, -20, 0));
+    } else if (view == "harbour") {
+        camera.SetPosition({60, 45, -430});
+        camera.SetRotation(Quaternion::Euler(18, 200, 0));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 60;
-    std::string screenshot;
+    std::string screenshot, view = "street";
+    int waterType = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--frames")) frames = std::max(1, std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--screenshot")) screenshot = argv[i + 1];
+        if (!std::strcmp(argv[i], "--view")) view = argv[i + 1];
+        if (!std::strcmp(argv[i], "--water-type")) waterType = std::atoi(argv[i + 1]);
     }
     EngineOptions options;
     options.memoryOnlyPrefs = true;
@@ -69,6 +87,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     window->SetPacing(false);
+    if (auto* prefs = context.Service<PrefsService>())
+        prefs->Store().SetInt("WaterType", waterType);
 
     if (!context.LoadSceneNow("Boot", false, &error)) {
         std::fprintf(stderr, "bench_render: %s\n", error.c_str());
@@ -84,8 +104,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: OnlineWorld: %s\n", error.c_str());
         return 1;
     }
-    if (!screenshot.empty()) window->CaptureNextFrame(screenshot);
     const Measure city = Frames(context, *window, frames);
+    if (!screenshot.empty()) {
+        PlaceNamedView(view, cameraObject.GetTransform());
+        window->CaptureNextFrame(screenshot);
+        context.RunFrames(1);
+    }
 
     std::printf("renderer, OnlineWorld street view, 1280x720, %d frames each (%s)\n", frames,
                 window->Window().GlVersion().c_str());

@@ -1,6 +1,5 @@
 #include "app/runner/window_runner.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -35,12 +34,15 @@ void AddFallbackCamera(EngineContext& context) {
     object.AddComponent<FallbackCamera>();
 }
 
-// How many frames to run: --frames, --seconds at 60 fps, or until the window closes (-1).
+// How many frames to run: --frames, or no limit (-1: --seconds of game time, or until the
+// window closes).
 int FrameBudget(const RunnerOptions& options) {
     if (!options.screenshot.empty()) return options.frames.value_or(kDefaultScreenshotFrames);
-    if (options.frames) return *options.frames;
-    if (options.seconds) return static_cast<int>(std::lround(*options.seconds * 60.0));
-    return -1;
+    return options.frames.value_or(-1);
+}
+
+bool TimeIsUp(const RunnerOptions& options, const EngineContext& context) {
+    return options.seconds && context.Time().Time() >= *options.seconds - 1e-6;
 }
 
 }  // namespace
@@ -78,11 +80,14 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
         if (!ok) err << "tessmara: " << why << "\n";
     };
     auto keys = std::make_shared<ScriptKeys>();
-    ScriptPlayer player(std::move(script));
+    const auto player = std::make_shared<ScriptPlayer>(std::move(script));
     const int budget = FrameBudget(options);
     for (int frame = 0; budget < 0 || frame < budget; ++frame) {
-        if (GameManager* hub = GameManager::Instance(context)) hub->SetKeyPoll(keys);
-        player.BeforeFrame(context, *keys);
+        if (GameManager* hub = GameManager::Instance(context)) {
+            hub->SetKeyPoll(keys);
+            hub->SetControlSource(player);
+        }
+        player->BeforeFrame(context, *keys);
         if (screenshot && frame + 1 == budget)
             window->CaptureNextFrame(options.screenshot, onCaptured);
         if (screenshot)
@@ -90,7 +95,7 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
         else
             context.Tick(static_cast<float>(frame == 0 ? 1.0 / 60.0 : window->LastFrameSeconds()));
         keys->EndFrame();
-        if (window->QuitRequested()) break;
+        if (window->QuitRequested() || TimeIsUp(options, context)) break;
     }
     const bool reported =
         WriteReport(BuildReport(context, RunsMatch(options)), options.report, out, err);
