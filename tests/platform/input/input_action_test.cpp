@@ -23,7 +23,9 @@ TEST_P(BindingParseTest, ReadsWhatDesignersWriteAndRefusesTheRest) {
     const ParseCase& c = GetParam();
     InputBinding binding;
     EXPECT_EQ(ParseInputBinding(c.text, binding), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(binding.kind, c.kind) << c.text;
+    if (c.ok) {
+        EXPECT_EQ(binding.kind, c.kind) << c.text;
+    }
 }
 
 using BK = InputBinding::Kind;
