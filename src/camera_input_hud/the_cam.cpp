@@ -145,7 +145,7 @@ void TheCam::SetTarget(Transform* _Target, float DelayTime) {
     } else {
         Target = _Target;
     }
-    ShowSpectating(local ? nullptr : player);
+    ShowSpectating(!local);
     if (local) AlignCamLook();
 }
 
@@ -154,11 +154,11 @@ Routine TheCam::ChangeTargetLater(Ref<Transform> target, float delay) {
     Target = target;
 }
 
-void TheCam::ShowSpectating(const Player* spectated) {
+void TheCam::ShowSpectating(bool spectating) {
     GameManager* hub = TheMan.Get();
     if (!hub) return;
-    if (GameObject* overlay = hub->SpectateHUD.Get()) overlay->SetActive(spectated != nullptr);
-    if (GameObject* overlay = hub->NonSpectateHUD.Get()) overlay->SetActive(spectated == nullptr);
+    if (GameObject* overlay = hub->SpectateHUD.Get()) overlay->SetActive(spectating);
+    if (GameObject* overlay = hub->NonSpectateHUD.Get()) overlay->SetActive(!spectating);
     // The spectate name text reads "Spectating " + the character's TheName once the HUD's
     // texts exist.
 }

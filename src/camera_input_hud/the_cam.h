@@ -102,7 +102,7 @@ private:
     bool IsLocal(const Player* player) const;
     bool OnFoot(const Player& player) const;
     Routine ChangeTargetLater(Ref<Transform> target, float delay);
-    void ShowSpectating(const Player* spectated);
+    void ShowSpectating(bool spectating);
 
     void WaterCheck();
     void ObstacleCheck(const Player* player);

@@ -45,14 +45,17 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
     if (!StartRun(context, options, err)) return kExitUsage;
 
     auto keys = std::make_shared<ScriptKeys>();
-    ScriptPlayer player(std::move(script));
+    const auto player = std::make_shared<ScriptPlayer>(std::move(script));
     const int frames =
         options.frames ? *options.frames
                        : static_cast<int>(std::lround(options.seconds.value_or(kDefaultSeconds) /
                                                       context.Time().FixedDeltaTime()));
     for (int i = 0; i < frames; ++i) {
-        if (GameManager* hub = GameManager::Instance(context)) hub->SetKeyPoll(keys);
-        player.BeforeFrame(context, *keys);
+        if (GameManager* hub = GameManager::Instance(context)) {
+            hub->SetKeyPoll(keys);
+            hub->SetControlSource(player);
+        }
+        player->BeforeFrame(context, *keys);
         context.RunFrames(1);
         keys->EndFrame();
     }

@@ -43,6 +43,8 @@ void ScriptPlayer::BeforeFrame(EngineContext& context, ScriptKeys& keys) {
     if (GameManager* hub = GameManager::Instance(context)) Hold(*hub, held_);
 }
 
+void ScriptPlayer::WriteControls(GameManager& hub) const { Hold(hub, held_); }
+
 void ScriptPlayer::Apply(EngineContext& context, const ScriptEvent& event, ScriptKeys& keys) {
     for (const auto& [name, value] : event.set) held_[name] = value;
     for (char key : event.keys) keys.Press(key);

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "app/runner/runner_script.h"
+#include "camera_input_hud/control_source.h"
 #include "match/key_poll.h"
 
 namespace tess {
 
 class EngineContext;
+class GameManager;
 
 // Developer keys pressed by the script: down for exactly one frame.
 class ScriptKeys final : public KeyPoll {
@@ -22,12 +24,14 @@ private:
     std::set<char> down_;
 };
 
-// Applies a script's timeline to the hub as game time passes.
-class ScriptPlayer {
+// Applies a script's timeline to the hub as game time passes. Registered as the hub's
+// control source, its held values also win over what the devices say in the same frame.
+class ScriptPlayer final : public ControlSource {
 public:
     explicit ScriptPlayer(RunnerScript script) : script_(std::move(script)) {}
 
     void BeforeFrame(EngineContext& context, ScriptKeys& keys);
+    void WriteControls(GameManager& hub) const override;
 
 private:
     void Apply(EngineContext& context, const ScriptEvent& event, ScriptKeys& keys);

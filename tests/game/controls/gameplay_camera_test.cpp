@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "camera_input_hud/camera_rules.h"
+#include "camera_input_hud/the_cam.h"
+#include "game/controls/controls_fixture.h"
+#include "match/game_mode.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine_context.h"
+#include "platform/core/game_object.h"
+#include "platform/core/layers.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+
+namespace tess {
+namespace {
+
+constexpr float kDt = 0.02f;
+
+// ---- Rules as tables ---------------------------------------------------------------------
+
+struct PitchCase {
+    float pitch, lower, upper, expected;
+};
+
+class PitchClampTest : public ::testing::TestWithParam<PitchCase> {};
+
+TEST_P(PitchClampTest, HoldsThePitchInsideTheLimits) {
+    const PitchCase& c = GetParam();
+    EXPECT_FLOAT_EQ(ClampRigPitch(c.pitch, c.lower, c.upper), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PitchClampTest,
+                         ::testing::Values(PitchCase{350, -30, 30, 350},
+                                           PitchCase{320, -30, 30, 330}, PitchCase{40, -30, 30, 30},
+                                           PitchCase{0, -30, 30, 0}, PitchCase{181, -30, 30, 330},
+                                           PitchCase{180, -30, 30, 30},
+                                           // A vehicle gun that may look 10 down and 45 up.
+                                           PitchCase{300, -45, 10, 315},
+                                           PitchCase{20, -45, 10, 10}));
+
+struct SwingCase {
+    std::string name;
+    float forward, vehSpeed;
+    float from, goal;
+};
+
+class ReverseSwingTest : public ::testing::TestWithParam<SwingCase> {};
+
+TEST_P(ReverseSwingTest, TheFollowSwingsAroundOnlyWhileReversingFastEnough) {
+    const SwingCase& c = GetParam();
+    float angle = c.from;
+    for (int i = 0; i < 100; ++i) angle = SwingRotAngle(angle, c.forward, c.vehSpeed, kDt);
+    EXPECT_NEAR(angle, c.goal, 0.01f);
+    // One frame moves 40 % of the way (20 per second at 0.02 s).
+    EXPECT_NEAR(SwingRotAngle(c.from, c.forward, c.vehSpeed, kDt),
+                c.from + (c.goal - c.from) * 0.4f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReverseSwingTest,
+                         ::testing::Values(SwingCase{"Reversing", -0.05f, 30, 0, 180},
+                                           SwingCase{"ForwardAgain", 0.05f, 30, 180, 0},
+                                           SwingCase{"CreepingBack", -0.005f, 30, 0, 0},
+                                           SwingCase{"ReversingTooSlowly", -0.05f, 2, 0, 0}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(VehicleFollowSpeedTest, ScalesTheReferenceByTheCurveAndTopsOut) {
+    const CameraCurve identity{{{0.3f, 0.3f}, {1.0f, 1.0f}}};
+    EXPECT_FLOAT_EQ(VehicleFollowSpeed(0.0f, false, identity), 30.0f);  // held at 0.3
+    EXPECT_FLOAT_EQ(VehicleFollowSpeed(50.0f, false, identity), 50.0f);
+    EXPECT_FLOAT_EQ(VehicleFollowSpeed(100.0f, false, identity), 1000.0f);
+    EXPECT_FLOAT_EQ(VehicleFollowSpeed(500.0f, true, identity), 500.0f);  // aeroplanes: 1000
+    EXPECT_FLOAT_EQ(CameraCurve{}.Evaluate(0.5f), 0.0f);
+    EXPECT_FLOAT_EQ(identity.Evaluate(-4.0f), 0.3f);
+    EXPECT_FLOAT_EQ(identity.Evaluate(4.0f), 1.0f);
+}
+
+// ---- The rig in a match ------------------------------------------------------------------
+
+TEST(GameplayCameraStartTest, WaitsForTheLocalPlayerThenTakesItAndHidesTheSpectateOverlay) {
+    GameFixture game;
+    game.SetWorld(WorldType::TestWorld, {{0, 1, 0}});
+    ASSERT_TRUE(game.StartMatch("Test"));
+    GameManager* hub = game.Hub();
+    ASSERT_NE(hub, nullptr);
+    GameObject& spectate = game.Context().CreateObject("SpectateHUD");
+    GameObject& normal = game.Context().CreateObject("NonSpectateHUD");
+    normal.SetActive(false);
+    hub->SpectateHUD = &spectate;
+    hub->NonSpectateHUD = &normal;
+    game.Context().RunFrames(5);
+    ASSERT_NE(hub->Cam.Get(), nullptr);
+    TheCam& rig = *hub->Cam.Get();
+    EXPECT_EQ(rig.Target.Get(), nullptr);
+    EXPECT_TRUE(spectate.ActiveSelf());
+    ASSERT_TRUE(game.RunUntilSetUp());
+    game.Context().RunFrames(2);
+    ASSERT_NE(game.LocalPlayer(), nullptr);
+    EXPECT_EQ(rig.Target.Get(), &game.LocalPlayer()->GetTransform());
+    EXPECT_FALSE(spectate.ActiveSelf());
+    EXPECT_TRUE(normal.ActiveSelf());
+}
+
+TEST_F(ControlsTest, TheRigFollowsTheCharacterAndPublishesItsRotation) {
+    StartMatch();
+    TheCam& rig = Rig();
+    EXPECT_EQ(rig.Target.Get(), &player->GetTransform());
+    const Vector3 at = player->GetTransform().Position();
+    EXPECT_LT(Vector3::Distance(rig.GetTransform().Position(), at), 1e-4f);
+    EXPECT_TRUE(player->SendRotInfo);
+    input->InjectMouseDelta({10, 0});
+    Frame();
+    EXPECT_LT(Vector3::Distance(player->CamRot, rig.GetTransform().EulerAngles()), 3.5f);
+    // The per-layer cull distances of the match camera.
+    const Camera* camera = rig.MainCam.Get();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->layerCullDistances[10], 50.0f);
+    EXPECT_FLOAT_EQ(camera->layerCullDistances[12], 150.0f);
+    EXPECT_FLOAT_EQ(camera->layerCullDistances[16], 200.0f);
+    EXPECT_FLOAT_EQ(camera->layerCullDistances[0], 0.0f);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 60.0f);
+}
+
+struct LookCase {
+    std::string name;
+    float sens, aimSens;
+    bool aiming;
+    float degreesPerFrame;
+};
+
+class MouseLookTest : public ControlsTest, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(MouseLookTest, TheRigTurnsByRateSensitivityAndInput) {
+    const LookCase& c = GetParam();
+    StartMatch();
+    hub->_Sensitivity.XSens = c.sens;
+    hub->_Sensitivity.XAimSens = c.aimSens;
+    if (c.aiming) input->InjectMouseButton(kMouseRight, true);
+    TheCam& rig = Rig();
+    const float before = rig.GetTransform().EulerAngles().y;
+    for (int i = 0; i < 10; ++i) {
+        input->InjectMouseDelta({10, 0});  // "Mouse X" 1 each frame
+        Frame();
+    }
+    const float turned = DeltaAngle(before, rig.GetTransform().EulerAngles().y);
+    // RotSpeedX of the match rig: 150 degrees per second per unit.
+    EXPECT_NEAR(turned, 10 * c.degreesPerFrame, 0.05f);
+    EXPECT_NEAR(c.degreesPerFrame, kDt * 150.0f * (c.aiming ? c.aimSens : c.sens), 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MouseLookTest,
+                         ::testing::Values(LookCase{"Default", 1, 1, false, 3.0f},
+                                           LookCase{"SlowerLook", 0.5f, 1, false, 1.5f},
+                                           LookCase{"AimUsesAimSensitivity", 1, 0.25f, true,
+                                                    0.75f}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(ControlsTest, LookingUpOrDownStopsAtTheRigsLimit) {
+    StartMatch();
+    TheCam& rig = Rig();
+    for (int i = 0; i < 60; ++i) {
+        input->InjectMouseDelta({0, 100});  // up
+        Frame();
+    }
+    EXPECT_NEAR(rig.GetTransform().EulerAngles().x, 330.0f, 0.01f);
+    EXPECT_NEAR(rig.GetTransform().EulerAngles().z, 0.0f, 0.01f);
+    for (int i = 0; i < 60; ++i) {
+        input->InjectMouseDelta({0, -100});  // down
+        Frame();
+    }
+    EXPECT_NEAR(rig.GetTransform().EulerAngles().x, 30.0f, 0.01f);
+}
+
+TEST_F(ControlsTest, LookingAroundSteersTheWalk) {
+    StartMatch();
+    for (int i = 0; i < 30; ++i) {
+        input->InjectMouseDelta({10, 0});  // 3 degrees a frame: a quarter turn right
+        Frame();
+    }
+    input->InjectKey(KeyCode::W, true);
+    Frame(50);  // the body turns towards the view as it starts to move
+    const Vector3 from = player->GetTransform().Position();
+    Frame(50);
+    const Vector3 moved = player->GetTransform().Position() - from;
+    EXPECT_GT(moved.x, 5.0f);
+    EXPECT_LT(std::abs(moved.z), 0.2f);
+}
+
+TEST_F(ControlsTest, AWallBehindTheCharacterPullsTheCameraInFrontOfIt) {
+    // The camera hangs about 4 m behind (-z) the character; this wall stands 2 m behind it.
+    StartMatch([](EngineContext& context, World&) {
+        AddBox(context, "Wall", {0, 1.5f, -2.0f}, {8, 3, 0.2f});
+    });
+    TheCam& rig = Rig();
+    Frame(100);
+    const Transform& camera = rig.MainCam->GetTransform();
+    EXPECT_GT(rig.CamHolder->LocalPosition().z, 1.0f);
+    EXPECT_GT(camera.Position().z, -1.95f);  // at the wall's near face (-1.9)
+    EXPECT_LT(camera.Position().z, player->GetTransform().Position().z);
+
+    game.Context().DestroyImmediate(*game.Context().Find("Wall"));
+    Frame(100);
+    EXPECT_NEAR(rig.CamHolder->LocalPosition().z, 0.0f, 0.01f);
+    EXPECT_LT(camera.Position().z, -3.0f);
+}
+
+TEST_F(ControlsTest, TheCharactersOwnBodyNeverPullsTheCameraIn) {
+    StartMatch();
+    TheCam& rig = Rig();
+    // Looking down puts the character's capsule across the line from the head to the camera.
+    for (int i = 0; i < 30; ++i) {
+        input->InjectMouseDelta({0, -100});
+        Frame();
+    }
+    Frame(50);
+    EXPECT_NEAR(rig.CamHolder->LocalPosition().z, 0.0f, 1e-4f);
+}
+
+// Holds the character in its aiming state after its own frame step, as a held gun would.
+class HoldAim final : public Behaviour {
+public:
+    void Update() override {
+        if (Player* p = player.Get()) p->IsAiming = true;
+    }
+    Ref<Player> player;
+};
+
+struct AimCase {
+    std::string name;
+    bool crouch;
+    const char* pose;
+};
+
+class AimPoseTest : public ControlsTest, public ::testing::WithParamInterface<AimCase> {};
+
+TEST_P(AimPoseTest, AimingMovesThePivotToItsPoseAndTurnsTheCharacterWithTheView) {
+    const AimCase& c = GetParam();
+    StartMatch();
+    TheCam& rig = Rig();
+    if (c.crouch) player->ToggleCrouch();
+    GameObject& holder = game.Context().CreateObject("HoldAim");
+    holder.AddComponent<HoldAim>().player = player;
+    for (int i = 0; i < 20; ++i) {
+        input->InjectMouseDelta({10, 0});
+        Frame();
+    }
+    Frame(80);
+    const Transform* pose = rig.GetTransform().Find(c.pose);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_LT(Vector3::Distance(rig.Pivot->LocalPosition(), pose->LocalPosition()), 0.01f);
+    EXPECT_LT(Quaternion::Angle(rig.Pivot->LocalRotation(), pose->LocalRotation()), 0.5f);
+    EXPECT_NEAR(
+        DeltaAngle(player->GetTransform().EulerAngles().y, rig.GetTransform().EulerAngles().y),
+        0.0f, 0.01f);
+
+    // Letting go of the aim brings the pivot back to the idle pose.
+    game.Context().DestroyImmediate(holder);
+    Frame(100);
+    const Transform* idle = rig.GetTransform().Find("Poses/IdlePos");
+    EXPECT_LT(Vector3::Distance(rig.Pivot->LocalPosition(), idle->LocalPosition()), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AimPoseTest,
+                         ::testing::Values(AimCase{"Standing", false, "Poses/AimPos"},
+                                           AimCase{"Crouching", true, "Poses/CrouchAimPos"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(ControlsTest, SpectatingAnotherCharacterNeedsAModeThatAllowsIt) {
+    StartMatch();
+    TheCam& rig = Rig();
+    GameObject& spectate = game.Context().CreateObject("SpectateHUD");
+    spectate.SetActive(false);
+    hub->SpectateHUD = &spectate;
+    GameObject& killer = game.Context().CreateObject("Killer");
+    killer.GetTransform().SetPosition({10, 1, 10});
+
+    rig.SetTarget(&killer.GetTransform(), 2.0f);
+    Frame(150);
+    EXPECT_EQ(rig.Target.Get(), &player->GetTransform());
+    EXPECT_FALSE(spectate.ActiveSelf());
+
+    hub->ActiveMode->CanSpectate = true;
+    rig.SetTarget(&killer.GetTransform(), 2.0f);
+    EXPECT_TRUE(spectate.ActiveSelf());
+    Frame(90);
+    EXPECT_EQ(rig.Target.Get(), &player->GetTransform());
+    Frame(20);
+    EXPECT_EQ(rig.Target.Get(), &killer.GetTransform());
+    EXPECT_LT(Vector3::Distance(rig.GetTransform().Position(), {10, 1, 10}), 1e-4f);
+
+    // Respawning takes the camera back at once.
+    rig.SetTarget(&player->GetTransform(), 0.0f);
+    EXPECT_FALSE(spectate.ActiveSelf());
+    Frame();
+    EXPECT_EQ(rig.Target.Get(), &player->GetTransform());
+}
+
+TEST_F(ControlsTest, TheCameraKnowsWhenItIsUnderWater) {
+    StartMatch([](EngineContext& context, World&) {
+        GameObject& water = context.CreateObject("Water");
+        water.SetLayer(layer::Water);
+        water.GetTransform().SetPosition({0, -20, 0});
+        auto& box = water.AddComponent<BoxCollider>();
+        box.SetSize({400, 10, 400});
+        box.SetIsTrigger(true);
+    });
+    TheCam& rig = Rig();
+    Frame();
+    EXPECT_FALSE(rig.UnderWater);
+    // Raise the water over the camera.
+    game.Context().Find("Water")->GetTransform().SetPosition({0, 0, 0});
+    Frame(2);
+    EXPECT_TRUE(rig.UnderWater);
+    game.Context().Find("Water")->GetTransform().SetPosition({0, -20, 0});
+    Frame(2);
+    EXPECT_FALSE(rig.UnderWater);
+}
+
+TEST_F(ControlsTest, ABoxIsInTheViewportOnlyInFrontOfTheCamera) {
+    StartMatch([](EngineContext& context, World&) {
+        AddBox(context, "Ahead", {0, 1, 20}, {1, 1, 1});
+        AddBox(context, "Behind", {0, 1, -30}, {1, 1, 1});
+        AddBox(context, "FarRight", {60, 1, 5}, {1, 1, 1});
+    });
+    TheCam& rig = Rig();
+    const auto collider = [&](const char* name) -> const Collider& {
+        return *game.Context().Find(name)->GetComponent<Collider>();
+    };
+    EXPECT_TRUE(rig.IsInViewPort(collider("Ahead")));
+    EXPECT_FALSE(rig.IsInViewPort(collider("Behind")));
+    EXPECT_FALSE(rig.IsInViewPort(collider("FarRight")));
+}
+
+}  // namespace
+}  // namespace tess
