@@ -17,6 +17,13 @@ TEST(RunnerOptions, ParsesTheFullCommandLine) {
     EXPECT_EQ(r.options.report, "-");
 }
 
+TEST(RunnerOptions, StartsFromTheBootSceneWithAServerAddress) {
+    const ParseResult r = ParseRunnerOptions({"--headless", "--from-boot", "--server", "10.1.2.3:4000"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.fromBoot);
+    EXPECT_EQ(r.options.server, "10.1.2.3:4000");
+}
+
 TEST(RunnerOptions, RejectsBadArguments) {
     struct Case {
         std::vector<std::string_view> args;
@@ -30,6 +37,9 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--seconds", "-1"}, "bad value for --seconds: \"-1\""},
         {{"--seed", "abc"}, "bad value for --seed: \"abc\""},
         {{"--frames", "5", "--seconds", "1"}, "give --frames or --seconds, not both"},
+        {{"--from-boot", "--mode", "Test"}, "--from-boot starts at the boot scene; it takes no --mode or --scene"},
+        {{"--server", "bad host"}, "bad value for --server: \"bad host\""},
+        {{"--server", "host:70000"}, "bad value for --server: \"host:70000\""},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseRunnerOptions(c.args).error, c.error);
 }

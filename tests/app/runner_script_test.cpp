@@ -20,6 +20,22 @@ TEST(RunnerScript, ReadsATimelineInTimeOrder) {
     EXPECT_EQ(script.timeline[1].press, std::vector<std::string>{"Jump"});
 }
 
+TEST(RunnerScript, ReadsTapsTypingAndChoicesByWidgetName) {
+    RunnerScript script;
+    std::string error;
+    ASSERT_TRUE(ParseRunnerScript(
+        R"({"timeline": [{"at": 1, "type": {"NameInput": "Robin"}, "choose": {"ServerListDropdown": 6},
+                          "tap": ["PickRunner", "NameOkBtn"]}]})",
+        "s.json", script, error))
+        << error;
+    const ScriptEvent& event = script.timeline.at(0);
+    EXPECT_EQ(event.tap, (std::vector<std::string>{"PickRunner", "NameOkBtn"}));
+    ASSERT_EQ(event.type.size(), 1u);
+    EXPECT_EQ(event.type[0], (std::pair<std::string, std::string>{"NameInput", "Robin"}));
+    ASSERT_EQ(event.choose.size(), 1u);
+    EXPECT_EQ(event.choose[0], (std::pair<std::string, int>{"ServerListDropdown", 6}));
+}
+
 TEST(RunnerScript, BadScriptsNameTheEntry) {
     struct Case {
         const char* text;
@@ -34,6 +50,10 @@ TEST(RunnerScript, BadScriptsNameTheEntry) {
         {R"({"timeline": [{"set": {"V": "fast"}}]})", "s.json: timeline[0]: input \"V\" needs a number or a bool"},
         {R"({"timeline": [{"press": ["Fly"]}]})", "s.json: timeline[0]: unknown action \"Fly\""},
         {R"({"timeline": [{"when": 3}]})", "s.json: timeline[0]: unknown field \"when\""},
+        {R"({"timeline": [{"tap": "PlayBtn"}]})", "s.json: timeline[0]: \"tap\" must be a list of widget names"},
+        {R"({"timeline": [{"tap": [""]}]})", "s.json: timeline[0]: \"tap\" needs widget names, got \"\""},
+        {R"({"timeline": [{"type": {"NameInput": 5}}]})", "s.json: timeline[0]: \"type\" into \"NameInput\" needs a text"},
+        {R"({"timeline": [{"choose": {"Regions": -1}}]})", "s.json: timeline[0]: \"choose\" on \"Regions\" needs an option index"},
     };
     for (const Case& c : cases) {
         RunnerScript script;

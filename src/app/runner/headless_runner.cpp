@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 
+#include "app/runner/front_end_start.h"
 #include "app/runner/match_start.h"
 #include "app/runner/runner_report.h"
 #include "app/runner/script_player.h"
@@ -58,6 +59,7 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
         player->BeforeFrame(context, *keys);
         context.RunFrames(1);
         keys->EndFrame();
+        if (QuitWasRequested(context)) break;
     }
     return WriteReport(BuildReport(context, RunsMatch(options)), options.report, out, err)
                ? kExitOk

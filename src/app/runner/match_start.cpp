@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/runner/front_end_start.h"
 #include "match/game_mode.h"
 #include "platform/core/engine_context.h"
 #include "platform/network/network_session.h"
@@ -12,7 +13,6 @@ namespace tess {
 namespace {
 
 constexpr const char* kMatchScene = "Match";
-constexpr const char* kDefaultMode = "SinglePlayer";
 
 bool StartMatch(EngineContext& context, const std::string& mode, std::ostream& err) {
     TheGameMode parsed{};
@@ -33,12 +33,14 @@ bool StartMatch(EngineContext& context, const std::string& mode, std::ostream& e
 }  // namespace
 
 bool RunsMatch(const RunnerOptions& options) {
-    return !options.mode.empty() || options.scene.empty();
+    return !options.mode.empty();
 }
 
 bool StartRun(EngineContext& context, const RunnerOptions& options, std::ostream& err) {
-    if (RunsMatch(options))
-        return StartMatch(context, options.mode.empty() ? kDefaultMode : options.mode, err);
+    if (!PrepareFrontEnd(context, options, err)) return false;
+    // Without a mode or a scene the run starts where a player's start does.
+    if (options.mode.empty() && options.scene.empty()) return StartFromBoot(context, err);
+    if (RunsMatch(options)) return StartMatch(context, options.mode, err);
     std::string error;
     if (!context.LoadSceneNow(options.scene, false, &error)) {
         err << "tessmara: scene \"" << options.scene << "\" cannot be loaded: " << error << "\n";

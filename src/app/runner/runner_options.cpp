@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "front_end/server_address.h"
+
 namespace tess {
 
 namespace {
@@ -24,6 +26,11 @@ bool ParsePositiveSeconds(std::string_view text, double& out) {
     const auto* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && out > 0.0 && out < 1e7;
+}
+
+bool IsServerAddress(std::string_view text) {
+    ServerAddress address;
+    return ParseServerAddress(text, address);
 }
 
 }  // namespace
@@ -83,11 +90,18 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
              o.screenshot = v;
              return !v.empty();
          }},
+        {"--server",
+         [&](std::string_view v) {
+             o.server = v;
+             return IsServerAddress(v);
+         }},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--from-boot") {
+            o.fromBoot = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (const auto it = valued.find(arg); it != valued.end()) {
@@ -108,6 +122,8 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
     }
     if (o.frames && o.seconds)
         result.error = "give --frames or --seconds, not both";
+    else if (o.fromBoot && (!o.mode.empty() || !o.scene.empty()))
+        result.error = "--from-boot starts at the boot scene; it takes no --mode or --scene";
     else if (!o.screenshot.empty() && o.headless)
         result.error = "--screenshot needs the window, not --headless";
     else if (!o.screenshot.empty() && o.seconds)
@@ -118,11 +134,13 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
 std::string RunnerUsage() {
     return "usage: tessmara [--headless] [--mode NAME] [--scene NAME] [--seed N] [--data-dir DIR]\n"
            "                [--content-dir DIR] [--frames N | --seconds S] [--script FILE]\n"
-           "                [--report FILE|-] [--screenshot FILE]\n"
+           "                [--report FILE|-] [--screenshot FILE] [--from-boot]\n"
+           "                [--server HOST[:PORT]]\n"
            "Runs the game in a window when there is a display, else headless. With --headless\n"
            "no window opens: the game runs at the fixed step and, with --report, writes a JSON\n"
            "report of what happened. --screenshot FILE renders --frames frames (default 300)\n"
-           "and writes the last one as a PNG (docs/runner.md).\n";
+           "and writes the last one as a PNG. --from-boot starts where a player's start does,\n"
+           "at the boot scene; --server stores the address of the room server (docs/runner.md).\n";
 }
 
 }  // namespace tess

@@ -23,6 +23,8 @@ struct RunnerOptions {
     std::string script;             // --script FILE
     std::string report;             // --report FILE or "-"
     std::string screenshot;         // --screenshot FILE: render, write a PNG, exit
+    bool fromBoot = false;          // --from-boot: start at the boot scene (also the default)
+    std::string server;             // --server HOST[:PORT]: store the server address setting
 };
 
 struct ParseResult {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <ostream>
 
+#include "app/runner/front_end_start.h"
+#include "match/game_manager.h"
 #include "match/match_readout.h"
 #include "platform/core/engine_context.h"
 
@@ -45,7 +47,10 @@ nlohmann::json MatchReport(const EngineContext& context) {
 }  // namespace
 
 nlohmann::json BuildReport(EngineContext& context, bool match) {
+    // A run from the boot scene may have gone on into a match.
+    match = match || GameManager::Instance(context) != nullptr;
     nlohmann::json report = match ? MatchReport(context) : nlohmann::json::object();
+    report["frontEnd"] = FrontEndReport(context);
     const Clock& clock = context.Time();
     report["frames"] = clock.FrameCount();
     report["gameTime"] = clock.Time();

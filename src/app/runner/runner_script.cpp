@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/runner/script_ui.h"
+
 namespace tess {
 
 namespace {
@@ -70,6 +72,8 @@ bool ReadEvent(const nlohmann::json& entry, ScriptEvent& event, std::string& err
                 return false;
             }
             for (char c : value.get<std::string>()) event.keys.push_back(c);
+        } else if (ReadScriptUiStep(key, value, event, error)) {
+            if (!error.empty()) return false;
         } else {
             error = "unknown field \"" + key + "\"";
             return false;

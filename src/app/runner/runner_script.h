@@ -2,17 +2,22 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tess {
 
 // One step of a runner script: at game time `at`, set some of the hub's input values (they
-// hold until set again), press character actions and press developer keys.
+// hold until set again), press character actions and press developer keys; type into input
+// fields, choose dropdown options and tap widgets, all by object name.
 struct ScriptEvent {
     double at = 0.0;
     std::map<std::string, float> set;   // "X", "V", "MouseX", "MouseV", "HandBrake", ...
     std::vector<std::string> press;     // "Jump", "Crouch"
     std::vector<char> keys;             // developer keys, acted on key-down
+    std::vector<std::pair<std::string, std::string>> type;  // input field, text
+    std::vector<std::pair<std::string, int>> choose;        // dropdown, option index
+    std::vector<std::string> tap;                           // widgets, in order
 };
 
 struct RunnerScript {

@@ -1,5 +1,6 @@
 #include "app/runner/script_player.h"
 
+#include "app/runner/script_ui.h"
 #include "match/game_manager.h"
 #include "platform/core/engine_context.h"
 #include "player/player.h"
@@ -55,6 +56,7 @@ void ScriptPlayer::Apply(EngineContext& context, const ScriptEvent& event, Scrip
         if (action == "Jump") player->Jump();
         if (action == "Crouch") player->ToggleCrouch();
     }
+    ApplyScriptUiSteps(context, event);
 }
 
 }  // namespace tess

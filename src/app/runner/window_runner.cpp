@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/runner/fallback_camera.h"
+#include "app/runner/front_end_start.h"
 #include "app/runner/headless_runner.h"
 #include "app/runner/match_start.h"
 #include "app/runner/runner_report.h"
@@ -95,7 +96,8 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
         else
             context.Tick(static_cast<float>(frame == 0 ? 1.0 / 60.0 : window->LastFrameSeconds()));
         keys->EndFrame();
-        if (window->QuitRequested() || TimeIsUp(options, context)) break;
+        if (window->QuitRequested() || QuitWasRequested(context) || TimeIsUp(options, context))
+            break;
     }
     const bool reported =
         WriteReport(BuildReport(context, RunsMatch(options)), options.report, out, err);

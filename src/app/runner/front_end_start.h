@@ -1,0 +1,26 @@
+#pragma once
+
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+
+#include "app/runner/runner_options.h"
+
+namespace tess {
+
+class EngineContext;
+
+// Every run: the front end's services (application, accounts), and the server address
+// setting when --server gives one. False with the reason on `err`.
+bool PrepareFrontEnd(EngineContext& context, const RunnerOptions& options, std::ostream& err);
+
+// Loads the boot scene (build index 0), where a player's start begins.
+bool StartFromBoot(EngineContext& context, std::ostream& err);
+
+// True once the game asked to quit (the quit dialog, a failed boot); run loops stop then.
+bool QuitWasRequested(const EngineContext& context);
+
+// The report's view of the front end: the scene, the stored player name, character and
+// mode, the account, the room and its members' names.
+nlohmann::json FrontEndReport(const EngineContext& context);
+
+}  // namespace tess
