@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/fields.h"
+#include "player/player.h"
+#include "vehicles/vehicle_types.h"
+
+namespace tess {
+
+// A point in a world where a vehicle stands at the match start. Once the hub is set up the
+// master client spawns `TheVeh` there as a room object; every member hides the point.
+class VehSpawner final : public Behaviour {
+public:
+    void VisitFields(FieldVisitor& v) override;
+    void Start() override;
+
+    std::string TheVeh;
+    VehicleType TheType = VehicleType::Car;
+    bool IsCanRelocate = true;
+    // The kind of NPC that drives it; Null for a parked vehicle.
+    Player::Type TheDriver = Player::Type::Null;
+
+private:
+    Routine SpawnWhenReady();
+};
+
+}  // namespace tess
