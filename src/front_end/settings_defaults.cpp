@@ -27,21 +27,28 @@ int DefaultInputType(DeviceKind device) {
 bool EnsureSettingsDefaults(Prefs& prefs, DeviceKind device) {
     if (prefs.GetInt("SettingsFirstStart", 0) != 0) return false;
     prefs.SetInt("SettingsFirstStart", 1);
-    prefs.SetFloat("SoundVolume", 1.0f);
-    prefs.SetFloat("MusicVolume", 0.2f);
-    prefs.SetInt("QualityLevel", 1);
-    prefs.SetFloat("SensX", 1.0f);
-    prefs.SetFloat("SensY", 1.0f);
-    prefs.SetFloat("AimSensX", 1.0f);
-    prefs.SetFloat("AimSensY", 1.0f);
-    prefs.SetInt("InputType", DefaultInputType(device));
-    for (int i = 0; i < 3; ++i) prefs.SetInt("Ammo" + std::to_string(i), kStartingAmmo[i]);
-    prefs.SetInt("Vibration", 0);
-    prefs.SetInt("ShowPing", 0);
-    prefs.SetInt("ShowFps", 0);
-    prefs.SetInt("TheServer", 0);
-    prefs.SetString("regionString", "");
-    prefs.SetInt("WaterType", 0);
+    // A value stored before the defaults were ever written (by the shop, say) is kept.
+    const auto setFloat = [&](std::string_view key, float value) {
+        if (!prefs.HasKey(key)) prefs.SetFloat(key, value);
+    };
+    const auto setInt = [&](std::string_view key, int value) {
+        if (!prefs.HasKey(key)) prefs.SetInt(key, value);
+    };
+    setFloat("SoundVolume", 1.0f);
+    setFloat("MusicVolume", 0.2f);
+    setInt("QualityLevel", 1);
+    setFloat("SensX", 1.0f);
+    setFloat("SensY", 1.0f);
+    setFloat("AimSensX", 1.0f);
+    setFloat("AimSensY", 1.0f);
+    setInt("InputType", DefaultInputType(device));
+    for (int i = 0; i < 3; ++i) setInt("Ammo" + std::to_string(i), kStartingAmmo[i]);
+    setInt("Vibration", 0);
+    setInt("ShowPing", 0);
+    setInt("ShowFps", 0);
+    setInt("TheServer", 0);
+    if (!prefs.HasKey("regionString")) prefs.SetString("regionString", "");
+    setInt("WaterType", 0);
     return true;
 }
 

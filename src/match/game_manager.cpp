@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "camera_input_hud/play_controler_input.h"
+#include "front_end/loading_screen.h"
 #include "match/actual_game_mode.h"
 #include "match/game_services.h"
 #include "match/house_spawn_source.h"
@@ -482,7 +483,7 @@ void GameManager::ExitGame() {
     NetworkSession* session = SessionOf(Context());
     if (!session) return;
     session->LeaveRoom();
-    // The loading screen shows here once it exists.
+    ShowLoadingScreen(Context());
     session->LoadLevel(kLobbyScene);
 }
 

@@ -129,6 +129,16 @@ TEST(SettingsDefaults, TheControlSchemeFollowsTheDevice) {
     EXPECT_EQ(DefaultInputType(DeviceKind::Desktop), 0);
 }
 
+TEST(SettingsDefaults, KeepWhatWasStoredBeforeThem) {
+    auto prefs = Prefs::InMemory();
+    prefs->SetInt("Ammo0", 90);
+    prefs->SetString("regionString", "asia");
+    EXPECT_TRUE(EnsureSettingsDefaults(*prefs, DeviceKind::Desktop));
+    EXPECT_EQ(prefs->GetInt("Ammo0", 0), 90);
+    EXPECT_EQ(prefs->GetString("regionString", ""), "asia");
+    EXPECT_EQ(prefs->GetInt("Ammo1", 0), 3);
+}
+
 TEST(SettingsDefaults, AreWrittenOnceSoLaterChoicesStay) {
     auto prefs = Prefs::InMemory();
     EnsureSettingsDefaults(*prefs, DeviceKind::Desktop);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "game/front_end/front_end_fixture.h"
+#include "match/game_manager.h"
+#include "match/water_surface.h"
 #include "platform/audio/audio_service.h"
 #include "platform/core/application.h"
+#include "platform/core/game_object.h"
+#include "platform/network/network_session.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/input_field.h"
@@ -167,6 +171,75 @@ TEST_F(SettingsPanel, SettingsSurviveARestartAndApplyAtStart) {
     EXPECT_EQ(second.GetPrefs().GetInt("InputType", -1), 1);
     EXPECT_EQ(second.GetPrefs().GetInt("WaterType", -1), 1);
     EXPECT_FLOAT_EQ(second.GetPrefs().GetFloat("SensX", -1.0f), 0.6f);
+}
+
+}  // namespace
+}  // namespace tess
+
+namespace tess {
+namespace {
+
+// The match scene has the panel too: the stored choices reach the hub when the match starts.
+TEST(MatchSettings, StoredChoicesApplyToTheHubAtStart) {
+    FrontEndFixture game;
+    Prefs& prefs = game.GetPrefs();
+    prefs.SetInt("SettingsFirstStart", 1);
+    prefs.SetInt("InputType", 1);
+    prefs.SetFloat("SensX", 0.5f);
+    prefs.SetFloat("AimSensY", 1.5f);
+    prefs.SetInt("WaterType", 1);
+    prefs.SetString("LobbyType", "SinglePlayer");
+    game.Session().SetOfflineMode(true);
+    ASSERT_TRUE(game.LoadScene("Match"));
+    ASSERT_TRUE(game.RunUntil(
+        [&] {
+            const GameManager* hub = GameManager::Instance(game.Context());
+            return hub && hub->Init;
+        },
+        10.0));
+    game.RunSeconds(0.04);
+    const GameManager& hub = *GameManager::Instance(game.Context());
+    EXPECT_EQ(hub._InputType, GameManager::InputType::Controller);
+    EXPECT_FLOAT_EQ(hub._Sensitivity.XSens, 0.5f);
+    EXPECT_FLOAT_EQ(hub._Sensitivity.YAimSens, 1.5f);
+    EXPECT_FLOAT_EQ(hub._Sensitivity.YSens, 1.0f);
+    const std::vector<WaterSurface*> water = game.Context().FindObjectsOfType<WaterSurface>(true);
+    ASSERT_FALSE(water.empty()) << "the city has its harbour";
+    for (const WaterSurface* body : water) {
+        ASSERT_TRUE(body->BeautifulWater);
+        EXPECT_TRUE(body->BeautifulWater->ActiveSelf());
+    }
+    EXPECT_FALSE(game.Shown("SetupCover")) << "the set-up cover lifts once the hub is ready";
+    // In the match a region change keeps the connection; the lobby reconnects later.
+    ASSERT_TRUE(game.Tap("MenuSettingsBtn"));
+    std::string error;
+    ASSERT_TRUE(ChooseDropdownOption(game.Context(), "ServerListDropdown", 2, &error)) << error;
+    EXPECT_EQ(prefs.GetString("regionString", ""), "au");
+    EXPECT_TRUE(game.Session().InRoom());
+}
+
+TEST(MatchSettings, TheExitDialogLeavesTheMatchForTheLobbyBehindTheLoadingScreen) {
+    FrontEndFixture game;
+    game.GetPrefs().SetString("TheName", "Alex");
+    game.GetPrefs().SetInt("_FirstStart", 1);
+    game.GetPrefs().SetString("LobbyType", "SinglePlayer");
+    game.Session().SetOfflineMode(true);
+    game.Session().CreateRoom("SinglePlayer");
+    ASSERT_TRUE(game.LoadScene("Match"));
+    ASSERT_TRUE(game.RunUntil(
+        [&] {
+            const GameManager* hub = GameManager::Instance(game.Context());
+            return hub && hub->Init;
+        },
+        10.0));
+    game.RunSeconds(0.04);
+    ASSERT_TRUE(game.Tap("MenuExitBtn"));
+    EXPECT_EQ(game.TextOf("Header"), "Exit");
+    ASSERT_TRUE(game.Tap("DialogOk"));
+    EXPECT_TRUE(game.Shown("LoadingScreen"));
+    EXPECT_TRUE(game.RunUntilScene("Lobby", 2.0));
+    game.RunSeconds(0.1);
+    EXPECT_EQ(game.TextOf("DebugText"), "Click to play");
 }
 
 }  // namespace
