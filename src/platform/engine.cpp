@@ -47,7 +47,7 @@ Engine::Engine(const EngineOptions& options)
     AddUiService(context);
     AddAudioService(context, options.audioDevice ? AudioOutput::Device : AudioOutput::Null);
     context.AddService(std::make_unique<PrefsService>(OpenPrefs(options, context.GetLog())));
-    auto& session = context.AddService(std::make_unique<NetworkSession>(context));
+    auto& session = context.AddService(std::make_unique<NetworkSession>(context, options.network));
     session.SetSpawner([&context](std::string_view resource, const Vector3& p, const Quaternion& r) {
         return Instantiate(context, resource, p, r);
     });

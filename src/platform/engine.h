@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/core/engine_context.h"
+#include "platform/net/net_settings.h"
 
 namespace tess {
 
@@ -18,6 +19,13 @@ struct EngineOptions {
     bool echoLog = false;
     // Sound goes to the SDL audio device (the windowed game); otherwise it is mixed and dropped.
     bool audioDevice = false;
+    // The network session's server, rates and nickname; members follow the master's scene,
+    // late joiners included.
+    NetSettings network = [] {
+        NetSettings settings;
+        settings.automatically_sync_scene = true;
+        return settings;
+    }();
 };
 
 // One running game's engine: a context with every headless service in place (physics,

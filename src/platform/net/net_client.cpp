@@ -160,6 +160,8 @@ void NetClient::AbsorbConnectionStats() {
     stats_.messages_received += connection_->MessagesReceived();
     stats_.bytes_sent += t.bytes_sent;
     stats_.bytes_received += t.bytes_received;
+    stats_.datagrams_sent += t.datagrams_sent;
+    stats_.datagrams_received += t.datagrams_received;
 }
 
 void NetClient::FinishDisconnect(DisconnectCause cause, std::string reason) {
@@ -177,6 +179,11 @@ void NetClient::FinishDisconnect(DisconnectCause cause, std::string reason) {
 }
 
 void NetClient::Service(double now) {
+    Receive(now);
+    Transmit(now);
+}
+
+void NetClient::Receive(double now) {
     now_ = now;
     if (pending_failure_) {
         if (pending_failure_->at < 0) {
@@ -203,6 +210,10 @@ void NetClient::Service(double now) {
         scene_progress_ = 1.0f;
     }
     DispatchHeld();
+}
+
+void NetClient::Transmit(double now) {
+    now_ = now;
     if (InRoom() && connection_) SerializeIfDue();
     if (connection_ && now >= next_flush_) {
         connection_->Flush();
@@ -308,7 +319,7 @@ void NetClient::OnRoomJoined(const net::RoomJoined& m) {
     room_.Enter(m);
     state_ = ClientState::InRoom;
     in_lobby_ = false;
-    log_.Info("JoinedRoom " + m.name + " as actor " + std::to_string(m.local_actor));
+    log_.Info("JoinedRoom as actor " + std::to_string(m.local_actor));
     if (listener_ && m.created) listener_->OnCreatedRoom();
     if (listener_) listener_->OnJoinedRoom();
     if (settings_.automatically_sync_scene && m.scene_index >= 0 && InRoom() && !room_.IsMaster()) {
@@ -928,6 +939,8 @@ NetClientStats NetClient::Stats() {
         s.messages_received += connection_->MessagesReceived();
         s.bytes_sent += t.bytes_sent;
         s.bytes_received += t.bytes_received;
+        s.datagrams_sent += t.datagrams_sent;
+        s.datagrams_received += t.datagrams_received;
     }
     return s;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/net/client_room.h"
 #include "platform/net/net_listener.h"
+#include "platform/net/net_settings.h"
 #include "platform/net/net_types.h"
 #include "platform/net/offline_room.h"
 #include "platform/net/protocol.h"
@@ -20,22 +21,6 @@
 namespace tess {
 
 class Log;
-
-struct NetSettings {
-    std::string server_host;        // "": 127.0.0.1
-    std::uint16_t server_port = 0;  // 0: kDefaultServerPort
-    std::string app_version;        // "": this build's version; rooms only mix equal versions
-    std::string region;             // "": the server's default region
-    std::string nickname;
-    int serialization_rate = 10;  // stream updates per second
-    int send_rate = 30;           // packet flushes per second
-    double connect_timeout_seconds = 10.0;
-    // Hold incoming messages from a networked scene load until the game
-    // reports the load done, so nothing lands in the scene being replaced.
-    bool pause_queue_during_scene_load = true;
-    // A late joiner gets OnLoadScene for the scene the master loaded last.
-    bool automatically_sync_scene = false;
-};
 
 enum class ClientState {
     Disconnected,
@@ -66,6 +51,8 @@ struct NetClientStats {
     std::uint64_t rpcs_received = 0;
     std::uint64_t bytes_sent = 0;
     std::uint64_t bytes_received = 0;
+    std::uint64_t datagrams_sent = 0;
+    std::uint64_t datagrams_received = 0;
 };
 
 // The game's handle on the room service. The game owns it, calls Service()
@@ -96,7 +83,12 @@ public:
     bool IsConnected() const;
     bool IsConnectedAndReady() const;
     ClientState State() const { return state_; }
+    // Receive, then Transmit: for callers with one network step per frame.
     void Service(double now);
+    // Delivers what arrived (the listener's callbacks run here).
+    void Receive(double now);
+    // Stream updates when due, and the packet flush at the send rate.
+    void Transmit(double now);
 
     // ---- lobbies and rooms -------------------------------------------------
     bool JoinLobby(std::string_view name, LobbyKind kind = LobbyKind::Sql);

@@ -1,18 +1,23 @@
 #include "platform/network/network_view.h"
 
+#include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
 #include "platform/network/network_session.h"
 
 namespace tess {
 
 bool NetworkView::IsMine() const {
-    if (!session_) return true;  // an unbound view (a plain scene object) is local
-    return ownerActor_ == session_->LocalActor() ||
-           (roomObject_ && ownerActor_ == 0 && session_->IsMasterClient());
+    if (!session_) return true;
+    return ownerActor_ != 0 && ownerActor_ == session_->LocalActor();
+}
+
+void NetworkView::OnEnable() {
+    if (session_ || sceneViewId_ <= 0) return;
+    if (NetworkSession* session = Context().Service<NetworkSession>()) session->AddSceneView(*this);
 }
 
 void NetworkView::OnDestroy() {
-    if (session_) session_->ForgetView(*this);
+    if (NetworkSession* session = Context().Service<NetworkSession>()) session->ForgetView(*this);
 }
 
 void NetworkView::RegisterRpc(std::string method, RpcHandler handler) {
@@ -36,7 +41,8 @@ void NetworkView::TransferOwnership(std::int32_t actor) {
     if (session_) session_->TransferOwnership(*this, actor);
 }
 
-void NetworkView::Bind(NetworkSession& session, const InstantiateInfo& info, std::size_t viewIndex) {
+void NetworkView::Bind(NetworkSession& session, const InstantiateInfo& info,
+                       std::size_t viewIndex) {
     session_ = &session;
     viewId_ = viewIndex < info.view_ids.size() ? info.view_ids[viewIndex] : 0;
     ownerActor_ = info.owner;
@@ -44,6 +50,12 @@ void NetworkView::Bind(NetworkSession& session, const InstantiateInfo& info, std
     roomObject_ = info.room_object;
     ownership_ = info.ownership;
     instantiationData_ = info.data;
+    objectId_ = info.view_ids.empty() ? 0 : info.view_ids.front();
+}
+
+void NetworkView::Unbind() {
+    session_ = nullptr;
+    viewId_ = objectId_ = ownerActor_ = creatorActor_ = 0;
 }
 
 bool NetworkView::InvokeRpc(std::string_view method, const RpcArgs& args, const RpcInfo& info) {
@@ -57,13 +69,15 @@ bool NetworkView::InvokeRpc(std::string_view method, const RpcArgs& args, const 
 
 void NetworkView::WriteStream(StreamWriter& stream) {
     for (const auto& component : Object().Components()) {
-        if (auto* streamed = dynamic_cast<NetworkStreamed*>(component.get())) streamed->WriteStream(stream);
+        if (auto* streamed = dynamic_cast<NetworkStreamed*>(component.get()))
+            streamed->WriteStream(stream);
     }
 }
 
 void NetworkView::ReadStream(StreamReader& stream, const RpcInfo& info) {
     for (const auto& component : Object().Components()) {
-        if (auto* streamed = dynamic_cast<NetworkStreamed*>(component.get())) streamed->ReadStream(stream, info);
+        if (auto* streamed = dynamic_cast<NetworkStreamed*>(component.get()))
+            streamed->ReadStream(stream, info);
     }
 }
 

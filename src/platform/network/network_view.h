@@ -41,18 +41,33 @@ public:
 };
 
 // The network identity of a networked object: its view id, its owner, its RPC handlers.
+// Views of instantiated objects get their ids from the session; a view placed in a scene
+// carries a designer-set "SceneViewId" (1..4999), the same on every member.
 class NetworkView final : public Behaviour {
 public:
     bool UsesFrameCallbacks() const override { return false; }
-    void VisitFields(FieldVisitor& v) override { v.Field("OwnershipTransfer", ownership_); }
+    void VisitFields(FieldVisitor& v) override {
+        v.Field("OwnershipTransfer", ownership_);
+        v.Field("SceneViewId", sceneViewId_);
+    }
+    void OnEnable() override;
     void OnDestroy() override;
 
     std::int32_t ViewId() const { return viewId_; }
+    // The first view id of the object this view belongs to.
+    std::int32_t ObjectId() const { return objectId_; }
+    bool IsBound() const { return session_ != nullptr; }
+    std::int32_t SceneViewId() const { return sceneViewId_; }
+    void SetSceneViewId(std::int32_t id) { sceneViewId_ = id; }
     std::int32_t OwnerActor() const { return ownerActor_; }
     std::int32_t CreatorActor() const { return creatorActor_; }
+    // True for an unbound view (a plain scene object is local), else when the local member
+    // owns it; room objects and scene views belong to the master client unless taken over.
     bool IsMine() const;
     bool IsRoomObject() const { return roomObject_; }
     OwnershipOption Ownership() const { return ownership_; }
+    // Templates built in code; read when the object is instantiated.
+    void SetOwnership(OwnershipOption option) { ownership_ = option; }
     const RpcArgs& InstantiationData() const { return instantiationData_; }
 
     // Handlers by method name; behaviours register theirs in Awake.
@@ -65,6 +80,8 @@ public:
 
     // ---- Binding side (the session) ----
     void Bind(NetworkSession& session, const InstantiateInfo& info, std::size_t viewIndex);
+    // Back to a local view (a scene view after its room was left).
+    void Unbind();
     void SetOwnerActor(std::int32_t actor) { ownerActor_ = actor; }
     // False when no handler has that name.
     bool InvokeRpc(std::string_view method, const RpcArgs& args, const RpcInfo& info);
@@ -74,6 +91,8 @@ public:
 private:
     NetworkSession* session_ = nullptr;
     std::int32_t viewId_ = 0;
+    std::int32_t objectId_ = 0;
+    std::int32_t sceneViewId_ = 0;
     std::int32_t ownerActor_ = 0;
     std::int32_t creatorActor_ = 0;
     bool roomObject_ = false;

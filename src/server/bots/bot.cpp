@@ -61,7 +61,6 @@ void Bot::Service(double now) {
 
 void Bot::Stop() {
     stopping_ = true;
-    figures_.in_room = net_.InRoom();
     net_.Disconnect();
     account_.CloseConnection();
 }
@@ -71,6 +70,7 @@ bool Bot::Stopped() const {
 }
 
 BotFigures Bot::Figures() {
+    figures_.in_room = net_.InRoom();
     const NetClientStats s = net_.Stats();
     figures_.messages_sent = s.messages_sent;
     figures_.messages_received = s.messages_received;

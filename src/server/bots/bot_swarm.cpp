@@ -79,7 +79,7 @@ SwarmFigures RunSwarm(const SwarmOptions& options, const std::atomic<bool>& stop
             f.sign_in_failed += b.sign_in_failed;
             f.reached_room += b.reached_room;
             f.dropped += b.dropped;
-            if (b.reached_room && !b.dropped) ++f.in_room_at_end;
+            f.in_room_at_end += b.in_room;
             if (!b.room.empty()) rooms.insert(b.room);
             f.messages_sent += b.messages_sent;
             f.messages_received += b.messages_received;

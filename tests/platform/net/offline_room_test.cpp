@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/core/log.h"
 #include "platform/net/net_client.h"
+#include "open_file_count.h"
 #include "recording_listener.h"
 
 namespace tess {
 namespace {
 
-int OpenFileCount() {
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++n;
-    return n;
-}
+using testing::OpenFileCount;
 
 class OfflineRoomTest : public ::testing::Test {
 protected:
