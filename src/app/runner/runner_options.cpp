@@ -138,7 +138,7 @@ std::string RunnerUsage() {
            "                [--server HOST[:PORT]]\n"
            "Runs the game in a window when there is a display, else headless. With --headless\n"
            "no window opens: the game runs at the fixed step and, with --report, writes a JSON\n"
-           "report of what happened. --screenshot FILE renders --frames frames (default 300)\n"
+           "report of what happened. --screenshot FILE renders --frames frames (default 120)\n"
            "and writes the last one as a PNG. --from-boot starts where a player's start does,\n"
            "at the boot scene; --server stores the address of the room server (docs/runner.md).\n";
 }

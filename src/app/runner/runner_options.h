@@ -33,9 +33,9 @@ struct ParseResult {
 };
 
 ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args);
-// Frames a --screenshot run renders when --frames is not given: 6 s of game time, so the
-// match has set up (it waits 2 s) and the character has moved.
-inline constexpr int kDefaultScreenshotFrames = 300;
+// Frames a --screenshot run renders when --frames is not given (counted once a match has
+// set up).
+inline constexpr int kDefaultScreenshotFrames = 120;
 std::string RunnerUsage();
 
 }  // namespace tess

@@ -42,6 +42,15 @@ int FrameBudget(const RunnerOptions& options) {
     return options.frames.value_or(-1);
 }
 
+// A match's screenshot shows the match, not its set-up cover: frames of a screenshot run
+// count once the hub has set up (or after 20 s of game time waiting for it).
+constexpr int kMaxSetupFrames = 1000;
+
+bool MatchSettingUp(const EngineContext& context) {
+    const GameManager* hub = GameManager::Instance(context);
+    return hub && !hub->Init;
+}
+
 bool TimeIsUp(const RunnerOptions& options, const EngineContext& context) {
     return options.seconds && context.Time().Time() >= *options.seconds - 1e-6;
 }
@@ -83,21 +92,28 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
     auto keys = std::make_shared<ScriptKeys>();
     const auto player = std::make_shared<ScriptPlayer>(std::move(script));
     const int budget = FrameBudget(options);
-    for (int frame = 0; budget < 0 || frame < budget; ++frame) {
+    int counted = 0, waited = 0;
+    while (budget < 0 || counted < budget) {
         if (GameManager* hub = GameManager::Instance(context)) {
             hub->SetKeyPoll(keys);
             hub->SetControlSource(player);
         }
         player->BeforeFrame(context, *keys);
-        if (screenshot && frame + 1 == budget)
+        const bool waiting = screenshot && waited < kMaxSetupFrames && MatchSettingUp(context);
+        if (screenshot && !waiting && counted + 1 == budget) {
             window->CaptureNextFrame(options.screenshot, onCaptured);
-        if (screenshot)
+        }
+        if (screenshot) {
             context.RunFrames(1);
-        else
-            context.Tick(static_cast<float>(frame == 0 ? 1.0 / 60.0 : window->LastFrameSeconds()));
+        } else {
+            context.Tick(
+                static_cast<float>(counted == 0 ? 1.0 / 60.0 : window->LastFrameSeconds()));
+        }
         keys->EndFrame();
-        if (window->QuitRequested() || QuitWasRequested(context) || TimeIsUp(options, context))
+        ++(waiting ? waited : counted);
+        if (window->QuitRequested() || QuitWasRequested(context) || TimeIsUp(options, context)) {
             break;
+        }
     }
     const bool reported =
         WriteReport(BuildReport(context, RunsMatch(options)), options.report, out, err);

@@ -8,6 +8,7 @@
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
+#include "platform/render/camera_view.h"
 #include "platform/render/gl/gl_mesh.h"
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/gl/gl_texture.h"
@@ -237,12 +238,7 @@ void Renderer::RenderCamera(EngineContext& context, Camera& camera, int screenWi
             break;
     }
 
-    ViewVolume view;
-    view.eye = pass.eye;
-    view.viewProjection = pass.matrices.viewProjection;
-    view.cullingMask = camera.cullingMask;
-    view.layerCullDistances = camera.layerCullDistances;
-    view.farClip = camera.farClipPlane;
+    const ViewVolume view = ViewOf(camera);
     drawList_.Clear();
     SelectVisible(items_, view, drawList_);
     stats_.instances += drawList_.instanceCount;

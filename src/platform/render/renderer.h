@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/render/bone_pose.h"
+#include "platform/render/camera_view.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/image.h"
 #include "platform/render/scene_lighting.h"

@@ -5,7 +5,6 @@
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
-#include "platform/render/camera.h"
 #include "platform/render/material_library.h"
 
 namespace tess {
@@ -69,18 +68,6 @@ bool IsUnderWater(const std::vector<RenderItem>& items, const Vector3& point) {
         if (below > 0.0f && below <= VolumeDepth(item)) return true;
     }
     return false;
-}
-
-CameraMatrices MatricesOf(const Camera& camera, float aspect) {
-    CameraMatrices m;
-    const Transform& t = camera.GetTransform();
-    m.view = Matrix4x4::View(t.Position(), t.Rotation());
-    const float nearClip = std::max(camera.nearClipPlane, 0.01f);
-    const float farClip = std::max(camera.farClipPlane, nearClip + 0.1f);
-    m.projection =
-        Matrix4x4::Perspective(Clamp(camera.fieldOfView, 1.0f, 179.0f), aspect, nearClip, farClip);
-    m.viewProjection = m.projection * m.view;
-    return m;
 }
 
 Matrix4x4 FitShadowView(const Vector3& focus, const Vector3& sunDirection, float radius,

@@ -36,14 +36,6 @@ FogState FogFor(const SceneLook& settings, bool cameraFog, bool underwater);
 // items (planes of a water material) and above that volume's bottom.
 bool IsUnderWater(const std::vector<RenderItem>& items, const Vector3& point);
 
-// View and projection of a camera for a target of the given aspect.
-struct CameraMatrices {
-    Matrix4x4 view;
-    Matrix4x4 projection;
-    Matrix4x4 viewProjection;
-};
-CameraMatrices MatricesOf(const Camera& camera, float aspect);
-
 // The sun's orthographic view of a square `radius` metres around a focus point, moved in
 // whole shadow-map texels so that shadows do not crawl as the camera moves.
 Matrix4x4 FitShadowView(const Vector3& focus, const Vector3& sunDirection, float radius,

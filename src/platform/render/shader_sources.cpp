@@ -139,13 +139,19 @@ vec3 Corrugation(vec2 face, vec3 base) {
     return base * (0.85 + 0.15 * sin(face.x * 12.0));
 }
 
+// Slope of one travelling wave amp * sin(dot(p, dir) * freq + t * speed).
+vec2 Wave(vec2 p, vec2 dir, float freq, float speed, float slope) {
+    return dir * (slope * cos(dot(p, dir) * freq + uTime * speed));
+}
+
+// Waves from several directions at unrelated lengths, so no grid shows in the glints.
 vec3 WaterNormal(vec2 p) {
-    float t = uTime;
-    float dx = 0.08 * cos(p.x * 0.35 + t * 1.3) + 0.05 * cos((p.x + p.y) * 0.9 + t * 2.1)
-             + 0.03 * cos(p.x * 2.3 - p.y * 1.7 + t * 3.1);
-    float dz = 0.08 * cos(p.y * 0.3 + t * 1.1) + 0.05 * cos((p.x - p.y) * 0.8 + t * 1.7)
-             + 0.03 * cos(p.y * 2.1 + p.x * 1.3 - t * 2.7);
-    return normalize(vec3(-dx, 1.0, -dz));
+    vec2 g = Wave(p, vec2(0.94, 0.34), 0.23, 1.3, 0.07);
+    g += Wave(p, vec2(-0.53, 0.85), 0.41, 1.9, 0.05);
+    g += Wave(p, vec2(0.17, -0.98), 0.77, 2.6, 0.04);
+    g += Wave(p, vec2(-0.86, -0.51), 1.37, 3.4, 0.03);
+    g += Wave(p, vec2(0.64, 0.77), 2.9, 4.7, 0.02);
+    return normalize(vec3(-g.x, 1.0, -g.y));
 }
 
 void main() {

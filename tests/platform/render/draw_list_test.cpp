@@ -6,6 +6,7 @@
 #include "platform/core/game_object.h"
 #include "platform/render/bone_pose.h"
 #include "platform/render/camera.h"
+#include "platform/render/camera_view.h"
 #include "platform/render/scene_lighting.h"
 
 namespace tess {
@@ -162,6 +163,28 @@ TEST_F(DrawListTest, CameraUnderAWaterSurfaceIsUnderWater) {
                  {{100, -1, 100}, false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsUnderWater(items, c.at), c.under) << c.at.x << "," << c.at.y;
+}
+
+TEST_F(DrawListTest, ObjectIsVisibleToACameraThroughAnyOfItsRenderers) {
+    GameObject& eye = context.CreateObject("Eye");
+    Camera& camera = eye.AddComponent<Camera>();
+    GameObject& ahead = context.CreateObject("Ahead");
+    ahead.GetTransform().SetPosition({0, 0, 20});
+    GameObject& body = context.CreateObject("Body", &ahead.GetTransform());
+    body.AddComponent<MeshRenderer>();
+    GameObject& behind = context.CreateObject("Behind");
+    behind.GetTransform().SetPosition({0, 0, -20});
+    behind.AddComponent<MeshRenderer>();
+    GameObject& bare = context.CreateObject("Bare");
+    bare.GetTransform().SetPosition({0, 0, 20});
+    EXPECT_TRUE(IsVisibleTo(camera, ahead));
+    EXPECT_FALSE(IsVisibleTo(camera, behind));
+    EXPECT_FALSE(IsVisibleTo(camera, bare));  // nothing to draw
+    camera.cullingMask = 0;
+    EXPECT_FALSE(IsVisibleTo(camera, ahead));
+    camera.cullingMask = ~0u;
+    camera.SetEnabled(false);
+    EXPECT_FALSE(IsVisibleTo(camera, ahead));
 }
 
 TEST(FogState, CameraSettingAndWaterChooseTheFog) {

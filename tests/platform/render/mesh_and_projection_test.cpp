@@ -3,6 +3,7 @@
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
+#include "platform/render/camera_view.h"
 #include "platform/render/matrix4.h"
 #include "platform/render/primitive_mesh.h"
 #include "platform/render/scene_lighting.h"
