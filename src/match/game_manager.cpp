@@ -299,24 +299,43 @@ void GameManager::MembershipCheck() {
     NetworkSession* session = SessionOf(Context());
     if (!session) return;
     const std::size_t members = session->Members().size();
-    if (ThePlayers.size() == members) return;
-    const GameMode* mode = ActiveMode.Get();
-    if (session->IsMasterClient() && mode) {
-        if (members == static_cast<std::size_t>(std::max(mode->MaxPlayers, 0))) {
-            session->SetRoomVisible(false);
-            session->SetRoomOpen(false);
-        } else if (mode->MatchJoinable) {
-            session->SetRoomVisible(true);
-            session->SetRoomOpen(true);
+    const bool cameOrWent = TakeMembership(session->Members());
+    if (ThePlayers.size() != members || cameOrWent) {
+        const GameMode* mode = ActiveMode.Get();
+        if (session->IsMasterClient() && mode) {
+            if (members == static_cast<std::size_t>(std::max(mode->MaxPlayers, 0))) {
+                session->SetRoomVisible(false);
+                session->SetRoomOpen(false);
+            } else if (mode->MatchJoinable) {
+                session->SetRoomVisible(true);
+                session->SetRoomOpen(true);
+            }
         }
-    }
-    if (!session->OfflineMode()) {
-        OfflineRefreshPlayerList();
-        if (Player* local = LocalCharacter()) local->UpdateStats();
+        if (!session->OfflineMode()) OfflineRefreshPlayerList();
         // Each vehicle of TheVehicles repeats its details here once vehicles exist.
+        UpdateGame();
+        // The window in which vehicles repeat their details opens when someone comes or goes.
+        if (cameOrWent) UpdateTimestamp = Now() + 5.0;
     }
-    UpdateGame();
-    UpdateTimestamp = Now() + 5.0;
+    if (!session->OfflineMode()) ResendDetails(cameOrWent);
+}
+
+bool GameManager::TakeMembership(const std::vector<Member>& members) {
+    std::vector<std::int32_t> actors;
+    actors.reserve(members.size());
+    for (const Member& member : members) actors.push_back(member.actor);
+    std::sort(actors.begin(), actors.end());
+    if (actors == knownMembers_) return false;
+    knownMembers_ = std::move(actors);
+    return true;
+}
+
+void GameManager::ResendDetails(bool cameOrWent) {
+    // Pedestrians and cops keep the character list longer than the member list, so the
+    // membership branch runs on most frames: resending there would repeat the details every
+    // frame. They go out when someone came or went, or when they changed.
+    Player* local = LocalCharacter();
+    if (local && (cameOrWent || local->DetailsChanged())) local->UpdateStats();
 }
 
 void GameManager::ReadOuts() {

@@ -230,6 +230,9 @@ private:
     void SpawnLocalCharacter(const Transform* spawn);
 
     void MembershipCheck();
+    // True when the set of members differs from the one seen last.
+    bool TakeMembership(const std::vector<Member>& members);
+    void ResendDetails(bool cameOrWent);
     void ReadOuts();
     // The device's scheme, the keyboard's developer keys and the locked cursor at start
     // (camera_input_hud/control_schemes.cpp, with InputMan and the scheme operations).
@@ -252,6 +255,7 @@ private:
     std::shared_ptr<const KeyPoll> deviceKeys_;
     std::weak_ptr<const ControlSource> controlSource_;
     bool loggedWorldWait_ = false;
+    std::vector<std::int32_t> knownMembers_;
 };
 
 }  // namespace tess

@@ -22,6 +22,7 @@
 #include "player/jump_helper.h"
 #include "player/model.h"
 #include "player/player_audio.h"
+#include "player/player_rpcs.h"
 
 namespace tess {
 
@@ -40,24 +41,6 @@ constexpr float kRespawnDelay = 3.0f;
 // Deaths by a blow or a shot throw the body away from the hit; others just drop it.
 bool ThrowsBodyAway(std::string_view style) {
     return style == "Bashed" || style == "Ko'd" || style == "Stomped" || style == "Shot";
-}
-
-bool ReadDamageArgs(const RpcArgs& args, float& amount, bool& canDamageShield, int& attacker,
-                    std::string& style, Vector3& position) {
-    if (args.size() != 5) return false;
-    const float* a = std::get_if<float>(&args[0]);
-    const bool* s = std::get_if<bool>(&args[1]);
-    const std::int32_t* id = std::get_if<std::int32_t>(&args[2]);
-    const std::string* text = std::get_if<std::string>(&args[3]);
-    const Vector3* at = std::get_if<Vector3>(&args[4]);
-    if (!a || !s || !id || !text || !at || !std::isfinite(*a) || !at->IsFinite()) return false;
-    // A negative amount would heal the shield: damage from the network never goes below 0.
-    amount = std::max(*a, 0.0f);
-    canDamageShield = *s;
-    attacker = *id;
-    style = *text;
-    position = *at;
-    return true;
 }
 
 }  // namespace
@@ -151,21 +134,7 @@ void Player::RealignCamera() {
 // ---- Set-up ------------------------------------------------------------------------------
 
 void Player::Awake() {
-    if (NetworkView* view = GetComponent<NetworkView>()) {
-        const Ref<Player> self(this);
-        view->RegisterRpc("Damage", [self](const RpcArgs& args, const RpcInfo&) {
-            Player* player = self.Get();
-            float amount = 0.0f;
-            bool canDamageShield = false;
-            int attacker = 0;
-            std::string style;
-            Vector3 position;
-            if (!player ||
-                !ReadDamageArgs(args, amount, canDamageShield, attacker, style, position))
-                return;
-            player->Damage(amount, canDamageShield, attacker, style, position);
-        });
-    }
+    if (NetworkView* view = GetComponent<NetworkView>()) RegisterCharacterRpcs(*this, *view);
 }
 
 void Player::Start() {
@@ -174,6 +143,10 @@ void Player::Start() {
         prefs->SetInt("PlayerSelected", 0);
     }
     controller = GetComponent<CharacterController>();
+    // A copy follows its streamed pose from its first frame on; until the first message that
+    // pose is where the character was created, not the world origin.
+    _NetworkTrans.Pos = GetTransform().Position();
+    _NetworkTrans.Rot = GetTransform().EulerAngles();
     TheModels.resize(ModelNames.size());
     LoadModels(prefs ? prefs->GetInt("PlayerSelected", 0) : 0);
 
@@ -429,6 +402,9 @@ void Player::ActiveNameMan() {
 
 void Player::CanvasHolderMan() {
     if (DataUpdated) return;
+    // A member's character is announced by its name and dressed in its outfit, so its copy
+    // waits for the first details; the stream alone would announce a nameless stranger.
+    if (ActiveType == Type::Player && UpdateTimestamp <= 0.0) return;
     if (GameManager* hub = TheMan.Get()) hub->ShowInfo("Join", this, "");
     DataUpdated = true;
     SetUpModel(ActiveModelInt);
@@ -668,14 +644,6 @@ void Player::Damage(float Amount, bool CanDamageShield, int AttackerId,
     hub->ShowInfo("", nullptr,
                   "<color=#008000ff>You</color> <color=#ff0000ff>self sabotaged</color>");
     hub->ShowWastedUi();
-}
-
-void Player::UpdateStats() {
-    NetworkView* view = GetComponent<NetworkView>();
-    if (!view) return;
-    view->Rpc("UpdateDetails", RpcTarget::All,
-              {TheName, InGameTime, ActiveModelInt, BackblingSelected, static_cast<float>(Now()),
-               CustData, Kills});
 }
 
 // ---- Input and on-foot movement ------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/core/fields.h"
 #include "platform/core/math.h"
 #include "platform/network/network_view.h"
+#include "player/character_details.h"
 #include "player/move_step.h"
 #include "player/player_parts.h"
 
@@ -37,7 +38,7 @@ class VehicleManager;
 // The one networked character behaviour: the local player's character, remote copies of
 // other members' characters, pedestrians and cops. Its frame driver calls the character's
 // steps in a fixed order; the steps of other subsystems hang off the same driver.
-class Player final : public Behaviour, private MoveProbes {
+class Player final : public Behaviour, public NetworkStreamed, private MoveProbes {
 public:
     enum class Type { Null = 0, Player = 1, Npc_Citizen = 2, Npc_Cop = 3 };
 
@@ -46,6 +47,10 @@ public:
     void Start() override;
     void Update() override;
     void OnControllerColliderHit(const ControllerColliderHit& hit) override;
+
+    // The character's stream (player_stream.cpp): the owner writes, remote copies read.
+    void WriteStream(StreamWriter& stream) override;
+    void ReadStream(StreamReader& stream, const RpcInfo& info) override;
 
     // ---- Frame steps ----
     void LayerMaskSetup();
@@ -84,8 +89,39 @@ public:
     // Damage as every member applies it: shield first (when it may be hit), then health.
     void Damage(float Amount, bool CanDamageShield, int AttackerId, const std::string& DeathStyle,
                 const Vector3& DamagePos);
+    // ---- Character RPCs (player_rpcs.cpp) ----
+    // Senders: each sends its RPC to every member, this one included.
     // Sends this character's details so that other members can dress their copies.
     void UpdateStats();
+    // Whether the details differ from what UpdateStats sent last.
+    bool DetailsChanged() const;
+    void RpcVehicleHit(float Amount, float Velocity, const Vector3& HitPos,
+                       const Vector3& Direction, int AttackerId, const std::string& DeathStyle,
+                       float VehRbdyDir);
+    void AddKills(int HowMuch);
+    void AddKilled(int HowMuch);
+    void ShowMessage(int Killer, const std::string& Message);
+    void SpawnVehNonMaster(int Which, const Vector3& SpawnPos, const Vector3& SpawnRot,
+                           const GameObject* RefVeh, int TheID, bool _isSpawnEnter);
+    void TheNetworkExitVehicle();
+    void CreateCollectible(const std::string& Name, const Vector3& Pos, bool IsUsed,
+                           int Remaining, bool AutoDestruct);
+    void SendCustData(const std::string& TheData);
+    // Handlers, as every member runs them.
+    void UpdateDetails(const std::string& Name, float TheT, int WhichModel, int WhichBackBling,
+                       float UpdateTimes, const std::string& PartData, int TKills);
+    void VehicleDamage(float Amount, float Velocity, const Vector3& HitPos,
+                       const Vector3& Direction, int AttackerId, const std::string& DeathStyle,
+                       float VehRbdyDir);
+    void TAddKills(int HowMuch);
+    void TAddKilled(int HowMuch);
+    void RPCShowMessage(int Killer, const std::string& Message);
+    void SpawnVehicleNonMaster(int Which, const Vector3& SpawnPos, const Vector3& SpawnRot,
+                               int _TheId, bool _isSpawnEnter);
+    void NetworkForceExitVehicle();
+    void MasterCreateCollectible(const std::string& Name, const Vector3& Pos, bool IsUsed,
+                                 int Remaining, bool AutoDestruct);
+    void UpdateCustData(const std::string& TheData);
 
     // Operations that other subsystems own; each does nothing until its subsystem fills it.
     void SelectItem(int /*Which*/) {}
@@ -245,6 +281,15 @@ private:
     void DeadFrame();
     void OwnedSteps();
     void RemoteSteps();
+    void SendCharacterRpc(std::string_view method, RpcArgs args);
+    CharacterDetails CurrentDetails() const;
+
+    // Remote-copy reconstruction (client_ai_man.cpp).
+    void ClientMotionInput();
+    void ClientPlacement();
+    void ClientVehiclePlacement();
+    void ClientOnFootPlacement();
+    void ClientAimPose();
     void SetLayers();
     void SetLayerWeights(float aim, float reload, float emote, float phone, float ragdoll);
 
@@ -279,10 +324,29 @@ private:
     void NpcAiMan() {}
     void VehicleMan() {}
     void TurrentMan() {}
-    void ClientAiMan() {}
+    void ClientAiMan();
     void ClientItemMan() {}
-    void GhostMuzzleMan() {}
-    void NetworkTransMan() {}
+    void GhostMuzzleMan();
+    void NetworkTransMan();
+    // Remote copies: the held item replays its shot from the streamed hit (IsMine false).
+    void ReplayItemAction() {}
+    void ClientTurrentMan() {}
+    // The hub's GetActiveVehicle: the vehicle whose TheName is `name`.
+    Ref<VehicleManager> FindActiveVehicle(const std::string& /*name*/) const { return {}; }
+    // A seated copy: seat WhichSeat of TheVehicle, its lease, hand and foot goals, the item.
+    void ClientSeatPlacement() {}
+    // The held item's aim point, turned to the streamed angles.
+    void SetAimPointEuler(const Vector3& /*euler*/) {}
+    // The muzzle of the held item when it is a gun.
+    Transform* HeldGunMuzzle() const { return nullptr; }
+    void ExitVehicle(bool /*forced*/, bool /*removed*/) {}
+    // The hub's SpawnVehicle, on the master client.
+    void SpawnVehicleForMember(int /*Which*/, const Vector3& /*SpawnPos*/,
+                               const Vector3& /*SpawnRot*/, int /*TheId*/,
+                               bool /*isSpawnEnter*/) {}
+    // The room object "Collectible" with its item, use, remaining count and auto-destruct.
+    void SpawnDroppedCollectible(const std::string& /*Name*/, const Vector3& /*Pos*/,
+                                 bool /*IsUsed*/, int /*Remaining*/, bool /*AutoDestruct*/) {}
     void ParachuteMan() {}
     void RopeMan() {}
     void SwimMan() {}
@@ -311,6 +375,8 @@ private:
 
     // A landing hurts once, however many contacts report it.
     bool landingHandled_ = false;
+    std::optional<CharacterDetails> sentDetails_;
+    bool loggedBadStream_ = false;
 };
 
 template <>
