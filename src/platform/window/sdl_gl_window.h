@@ -15,10 +15,14 @@ struct WindowOptions {
     bool vsync = true;
     bool resizable = true;
     bool hidden = false;  // off-screen runs (benchmarks) still need a window for the context
+    // SDL's off-screen video driver (EGL, no display needed): tests and tools.
+    bool offscreen = false;
+    // An OpenGL ES 3.0 context instead of desktop 3.3 core (to check the shaders' ES form).
+    bool glEs = false;
 };
 
-// An SDL window with an OpenGL 3.3 core context made current on this thread. Open()
-// returns null with the reason when there is no display or no such context.
+// An SDL window with an OpenGL 3.3 core (or ES 3.0) context made current on this thread.
+// Open() returns null with the reason when there is no display or no such context.
 class SdlGlWindow {
 public:
     static std::unique_ptr<SdlGlWindow> Open(const WindowOptions& options, std::string& error);
