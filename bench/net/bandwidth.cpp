@@ -2,8 +2,10 @@
 // the default rates, in an 8-member room on a local tessmara-server (in-process, real
 // sockets). Each character streams the on-foot values of the character stream: the 18
 // values sent always, the on-foot group, the two reaction and combat slots (none while their
-// timers are out) and the two ragdoll flags of a mode that allows ragdolls. Prints the
-// figure and its ratio to the goal of 1.5 KB/s (at most 1.0 meets it).
+// timers are out) and the two ragdoll flags of a mode that allows ragdolls. The owners'
+// updates are spread over the stream interval, so the server cannot bundle several of them
+// into one datagram towards the observer. Prints the figure and its ratio to the goal of
+// 1.5 KB/s (at most 1.0 meets it).
 //
 //   bench_bandwidth [MEMBERS] [SECONDS]
 
@@ -161,7 +163,10 @@ int main(int argc, char** argv) {
         members.push_back(std::make_unique<RoomMember>(i));
         RoomMember& m = *members.back();
         m.session->ConnectUsingSettings(connect);
-        Run(*server, members, 0.3);
+        // Joins at different frames of the 100 ms stream interval, so the owners' updates
+        // reach the server apart and each comes in a datagram of its own, as they do from
+        // players on their own machines.
+        Run(*server, members, 0.3 + (i % 6) * kFrameSeconds);
         m.session->JoinOrCreateRoom("bandwidth");
         Run(*server, members, 0.3);
         if (!m.session->InRoom() || !m.session->Instantiate("Character", {}, {})) {

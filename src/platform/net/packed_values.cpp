@@ -28,10 +28,16 @@ void EncodeValue(ByteWriter& w, const NetValue& value) {
             w.U8(static_cast<std::uint8_t>(ValueTag::Int));
             w.VarI64(std::get<std::int32_t>(value));
             break;
-        case NetValueType::Float:
+        case NetValueType::Float: {
+            const float f = std::get<float>(value);
+            if (f == 0.0f && !std::signbit(f)) {
+                w.U8(static_cast<std::uint8_t>(ValueTag::FloatZero));
+                break;
+            }
             w.U8(static_cast<std::uint8_t>(ValueTag::Float));
-            w.F32(std::get<float>(value));
+            w.F32(f);
             break;
+        }
         case NetValueType::Vector3: {
             const auto& v = std::get<Vector3>(value);
             w.U8(static_cast<std::uint8_t>(ValueTag::Vector3));
@@ -76,6 +82,9 @@ bool DecodeValue(ByteReader& r, NetValue& out, std::size_t max_string_bytes) {
             out = v;
             return true;
         }
+        case ValueTag::FloatZero:
+            out = 0.0f;
+            return true;
         case ValueTag::Vector3: {
             Vector3 v;
             if (!ReadFiniteF32(r, v.x) || !ReadFiniteF32(r, v.y) || !ReadFiniteF32(r, v.z))
@@ -220,6 +229,7 @@ std::optional<NetValueType> StreamReader::PeekType() const {
         case net::ValueTag::Int:
             return NetValueType::Int;
         case net::ValueTag::Float:
+        case net::ValueTag::FloatZero:
             return NetValueType::Float;
         case net::ValueTag::Vector3:
             return NetValueType::Vector3;

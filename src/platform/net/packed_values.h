@@ -30,6 +30,7 @@ enum class ValueTag : std::uint8_t {
     Vector3 = 5,     // 3 floats
     Quaternion = 6,  // 4 floats, x y z w
     String = 7,      // varint length + UTF-8
+    FloatZero = 8,   // the float +0, no payload: most timers and levels rest at 0
 };
 
 void EncodeValue(ByteWriter& w, const NetValue& value);

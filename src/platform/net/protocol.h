@@ -26,7 +26,7 @@ inline constexpr std::uint32_t kProtocolMagic = 0x53534554u;
 // Raised whenever any table below changes. Hello and Refused keep their kind
 // byte and their leading fields in every version, so that a client of any
 // version learns why it was refused.
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;
 
 enum class Channel : std::uint8_t { Reliable = 0, Unreliable = 1 };
 inline constexpr int kChannelCount = 2;

@@ -100,6 +100,32 @@ TEST(StreamValues, PackedListsAreCheckedWhenDecoded) {
     EXPECT_FALSE(net::DecodePackedValues(truncated, decoded, 16));
 }
 
+TEST(StreamValues, PositiveZeroFloatsTakeOnlyTheirTag) {
+    struct Case {
+        float value;
+        std::size_t bytes;
+    };
+    for (const Case c : {Case{0.0f, 1}, Case{-0.0f, 5}, Case{1e-30f, 5}, Case{-2.0f, 5}}) {
+        StreamWriter w(4);
+        w.Write(c.value);
+        ASSERT_EQ(w.Values().bytes.size(), c.bytes) << c.value;
+        StreamReader r(w.Values());
+        EXPECT_EQ(r.PeekType(), NetValueType::Float);
+        float read = 7.0f;
+        ASSERT_TRUE(r.Read(read));
+        EXPECT_EQ(read, c.value);
+        EXPECT_EQ(std::signbit(read), std::signbit(c.value));
+        // The relay's check accepts the short form too.
+        std::vector<std::uint8_t> wire;
+        net::ByteWriter bw(wire);
+        net::EncodePackedValues(bw, w.Values());
+        net::ByteReader br(wire);
+        net::PackedValues decoded;
+        EXPECT_TRUE(net::DecodePackedValues(br, decoded, 4));
+        EXPECT_EQ(decoded, w.Values());
+    }
+}
+
 TEST(ByteStream, VarintsKeepTheirRange) {
     std::vector<std::uint8_t> bytes;
     net::ByteWriter w(bytes);
