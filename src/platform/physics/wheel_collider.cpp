@@ -118,8 +118,8 @@ float WheelCollider::Longitudinal(const TyreFrame& frame, float normalForce, flo
                                   const Vector3& gravity, float dt) {
     const float grip = std::max(forwardFriction.stiffness, 0.0f) * normalForce;
     // What it takes to bring this wheel's share of the body to rest along the tyre this step.
-    const float stopForce =
-        -(frame.vLong * massShare / dt) - Vector3::Dot(gravity, frame.forward) * massShare;
+    const float stopForce = -(frame.vLong * massShare / dt) -
+                            Vector3::Dot(gravity, frame.forward) * massShare - frame.springLong;
     const float drive = radius > 0.0f ? motorTorque / radius : 0.0f;
     const float brake = radius > 0.0f ? std::max(brakeTorque, 0.0f) / radius : 0.0f;
 
@@ -153,7 +153,7 @@ float WheelCollider::Lateral(const TyreFrame& frame, float normalForce, float ma
                              const Vector3& gravity, float dt) const {
     const float grip = std::max(sidewaysFriction.stiffness, 0.0f) * normalForce;
     const float wanted = -(frame.vLat * massShare / dt) * kLateralGrip -
-                         Vector3::Dot(gravity, frame.side) * massShare;
+                         Vector3::Dot(gravity, frame.side) * massShare - frame.springLat;
     return Clamp(wanted, -grip, grip);
 }
 
@@ -211,7 +211,9 @@ void WheelCollider::FixedUpdate() {
     }
     if (ground.rigidbody && ground.rigidbody != body)
         velocity -= ground.rigidbody->GetPointVelocity(ground.point);
-    const TyreFrame frame = Frame(steered_, velocity);
+    TyreFrame frame = Frame(steered_, velocity);
+    frame.springLong = Vector3::Dot(up, frame.forward) * normalForce;
+    frame.springLat = Vector3::Dot(up, frame.side) * normalForce;
     hit_.forwardDir = frame.forward;
     hit_.sidewaysDir = frame.side;
 

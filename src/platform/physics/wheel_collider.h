@@ -90,6 +90,9 @@ private:
         Vector3 side;
         float vLong = 0.0f;
         float vLat = 0.0f;
+        // The spring's push along and across the tyre where the body sits tilted on it.
+        float springLong = 0.0f;
+        float springLat = 0.0f;
     };
 
     Rigidbody* FindBody();

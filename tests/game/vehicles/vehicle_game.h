@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "camera_input_hud/control_source.h"
 #include "game/game_fixture.h"
 #include "match/game_manager.h"
 #include "platform/core/game_object.h"
@@ -13,6 +15,19 @@
 
 namespace tess {
 
+// Holds the hub's driving values over the device readers, as a controller would.
+class HeldControls final : public ControlSource {
+public:
+    void WriteControls(GameManager& hub) const override {
+        hub.X = X;
+        hub.V = V;
+        hub.HandBrake = HandBrake;
+    }
+    float X = 0.0f;
+    float V = 0.0f;
+    bool HandBrake = false;
+};
+
 // A single-player test match on flat ground with vehicles spawned from the shipped templates.
 class VehicleGame : public ::testing::Test {
 protected:
@@ -20,6 +35,7 @@ protected:
         game.SetWorld(WorldType::TestWorld, {{0, 1, 0}}, std::move(extra));
         EXPECT_TRUE(game.StartMatch("Test"));
         EXPECT_TRUE(game.RunUntilSetUp());
+        game.Hub()->SetControlSource(controls);
         game.RunSeconds(0.2);
         Player* player = game.LocalPlayer();
         EXPECT_NE(player, nullptr);
@@ -43,9 +59,9 @@ protected:
     }
 
     void Hold(float x, float v, bool handBrake = false) {
-        game.Hub()->X = x;
-        game.Hub()->V = v;
-        game.Hub()->HandBrake = handBrake;
+        controls->X = x;
+        controls->V = v;
+        controls->HandBrake = handBrake;
     }
 
     static TheSeat& SeatOf(VehicleManager& vehicle, std::size_t index) {
@@ -53,6 +69,7 @@ protected:
     }
 
     GameFixture game;
+    std::shared_ptr<HeldControls> controls = std::make_shared<HeldControls>();
 };
 
 }  // namespace tess
