@@ -20,6 +20,7 @@
 #include "player/player.h"
 #include "player/player_audio.h"
 #include "player/player_trigger_checker.h"
+#include "vehicles/vehicle_components.h"
 
 namespace tess {
 
@@ -43,6 +44,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<PlayerAudio>("PlayerAudio");
     registry.Register<PlayerTriggerChecker>("PlayerTriggerChecker");
     RegisterWorldComponents(registry);
+    RegisterVehicleComponents(registry);
     // The match scene carries the front end's settings, dialog and loading screen.
     RegisterFrontEndComponents(registry);
     RegisterCameraInputComponents(registry);

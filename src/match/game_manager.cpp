@@ -14,6 +14,8 @@
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
 #include "player/player.h"
+#include "vehicles/veh_lib.h"
+#include "vehicles/vehicle_hub.h"
 
 namespace tess {
 
@@ -75,6 +77,9 @@ void GameManager::VisitFields(FieldVisitor& v) {
     v.Field("_AimAssistMan", _AimAssistMan);
     v.Field("houseManager", houseManager);
     v.Field("fuelUi", fuelUi);
+    v.Field("TheVehLib", TheVehLib);
+    v.Field("VehicleUI", VehicleUI);
+    v.Field("SirenUI", SirenUI);
 }
 
 double GameManager::Now() const {
@@ -223,8 +228,10 @@ void GameManager::SelectInventory() {
 }
 
 void GameManager::AppendCatalogues() {
-    // The vehicle catalogue's templates go to VehPref and the item catalogue's items, then
-    // its ammunition items, to ItemPref once those catalogues exist.
+    if (const VehLib* vehicles = TheVehLib.Get()) {
+        VehPref.insert(VehPref.end(), vehicles->TheVehicles.begin(), vehicles->TheVehicles.end());
+    }
+    // The item catalogue's items, then its ammunition items, go to ItemPref once it exists.
 }
 
 int GameManager::LocalMemberIndex() const {
@@ -336,6 +343,7 @@ void GameManager::ResendDetails(bool cameOrWent) {
     // frame. They go out when someone came or went, or when they changed.
     Player* local = LocalCharacter();
     if (local && (cameOrWent || local->DetailsChanged())) local->UpdateStats();
+    if (cameOrWent) UpdateVehicleStats(*this);
 }
 
 void GameManager::ReadOuts() {
@@ -344,7 +352,7 @@ void GameManager::ReadOuts() {
 }
 
 void GameManager::VehicleMan() {
-    // The vehicle manager's frame step runs here.
+    VehicleHubStep(*this);
 }
 
 void GameManager::CanvasMan() {

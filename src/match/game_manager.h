@@ -13,6 +13,7 @@
 #include "platform/core/fields.h"
 #include "platform/core/routine.h"
 #include "platform/network/network_session.h"
+#include "vehicles/vehicle_types.h"
 
 namespace tess {
 
@@ -91,6 +92,19 @@ public:
     void UpdateGame();
     void OfflineRefreshPlayerList();
     GameObject* GetIdGameobject(int TheId) const;
+    // ---- Vehicles (vehicles/vehicle_hub.cpp) ----
+    // Master client only (none elsewhere): creates catalogue entry `Which`, or the entry
+    // that is `RefVeh`, as a room object for the character `TheId` (0: none).
+    GameObject* SpawnVehicle(int Which, const Vector3& SpawnPos, const Vector3& SpawnRot,
+                             const GameObject* RefVeh, int TheId, bool isSpawnEnter);
+    // The template `Name` from the folder of `TheType`.
+    GameObject* SpawnVehicle_Name(const std::string& Name, VehicleType TheType,
+                                  const Vector3& SpawnPos, const Vector3& SpawnRot,
+                                  const GameObject* RefVeh, int TheId, bool isSpawnEnter);
+    // Index of `RefVeh` in VehPref, 0 when absent.
+    int GetIntVeh(const GameObject* RefVeh) const;
+    // The first listed vehicle whose TheName is `TName`.
+    VehicleManager* GetActiveVehicle(const std::string& TName) const;
     GameObject* GetPlayerObj(int _Id) const { return GetIdGameobject(_Id); }
     std::string GetIdName(int TheId) const;
     void LocalPlayerSetup(GameObject& Which);
@@ -147,6 +161,8 @@ public:
 
     // ---- Designer-set and run-time state ----
     Ref<VehLib> TheVehLib;
+    Ref<GameObject> VehicleUI;
+    Ref<GameObject> SirenUI;
     std::vector<Ref<VehicleManager>> VehPref;
     Ref<ItemLib> TheItemLib;
     std::vector<Ref<Item>> ItemPref;

@@ -32,6 +32,7 @@ class Item;
 class Lobby;
 class MeleeHelper;
 class TheSeat;
+struct SeatPath;
 class Turrent;
 class VehicleManager;
 
@@ -122,6 +123,17 @@ public:
     void MasterCreateCollectible(const std::string& Name, const Vector3& Pos, bool IsUsed,
                                  int Remaining, bool AutoDestruct);
     void UpdateCustData(const std::string& TheData);
+
+    // ---- Seats: entering, riding and leaving vehicles (vehicles/player_seats.cpp) ----
+    // Offers `_Which` for 0.1 s; the interaction prompt renews it every frame.
+    void SetTempVeh(VehicleManager* _Which);
+    void ToggleVehicle();
+    void EnterVehicle(VehicleManager* TempVehicle, bool DirectEnter);
+    void ExitVehicle(bool ForceExit, bool Removed);
+    void ChangeSeat();
+    // Normalized time of the state playing on the base layer (0 without a model).
+    float AnimProgress() const;
+    bool OnDrivingSeat() const;
 
     // Operations that other subsystems own; each does nothing until its subsystem fills it.
     void SelectItem(int /*Which*/) {}
@@ -252,7 +264,7 @@ public:
     std::uint32_t HeightIgnoreCheckLayers = 0;
     double VehicleAnimationTimestamp = 0.0;
     Ref<VehicleManager> AnimationTempVehicle;
-    Ref<VehicleManager> AnimationTempSeatVehicle;
+    Ref<TheSeat> AnimationTempSeatVehicle;
     Ref<GameObject> PlayerTriggerChecker;
     bool IsRopeDescend = false;
     Ref<GameObject> TheRope;
@@ -322,7 +334,7 @@ private:
     // Steps and operations of other subsystems, called at their place in the frame. Each
     // does nothing until its subsystem fills it.
     void NpcAiMan() {}
-    void VehicleMan() {}
+    void VehicleMan();
     void TurrentMan() {}
     void ClientAiMan();
     void ClientItemMan() {}
@@ -332,18 +344,16 @@ private:
     void ReplayItemAction() {}
     void ClientTurrentMan() {}
     // The hub's GetActiveVehicle: the vehicle whose TheName is `name`.
-    Ref<VehicleManager> FindActiveVehicle(const std::string& /*name*/) const { return {}; }
+    Ref<VehicleManager> FindActiveVehicle(const std::string& name) const;
     // A seated copy: seat WhichSeat of TheVehicle, its lease, hand and foot goals, the item.
-    void ClientSeatPlacement() {}
+    void ClientSeatPlacement();
     // The held item's aim point, turned to the streamed angles.
     void SetAimPointEuler(const Vector3& /*euler*/) {}
     // The muzzle of the held item when it is a gun.
     Transform* HeldGunMuzzle() const { return nullptr; }
-    void ExitVehicle(bool /*forced*/, bool /*removed*/) {}
     // The hub's SpawnVehicle, on the master client.
-    void SpawnVehicleForMember(int /*Which*/, const Vector3& /*SpawnPos*/,
-                               const Vector3& /*SpawnRot*/, int /*TheId*/,
-                               bool /*isSpawnEnter*/) {}
+    void SpawnVehicleForMember(int Which, const Vector3& SpawnPos, const Vector3& SpawnRot,
+                               int TheId, bool isSpawnEnter);
     // The room object "Collectible" with its item, use, remaining count and auto-destruct.
     void SpawnDroppedCollectible(const std::string& /*Name*/, const Vector3& /*Pos*/,
                                  bool /*IsUsed*/, int /*Remaining*/, bool /*AutoDestruct*/) {}
@@ -354,7 +364,7 @@ private:
     void CombatMan() {}
     void RagdollMan() {}
     void EmoteMan() {}
-    void BikeAnimMan() {}
+    void BikeAnimMan();
     void PressItemButton(int /*Which*/) {}
     void OnMudContact(const ControllerColliderHit& /*hit*/) {}
     void OnLaunchPadContact(const ControllerColliderHit& /*hit*/) {}
@@ -362,16 +372,36 @@ private:
     bool DropFirstItem() { return false; }
     void AddItem(const std::string& /*name*/, bool /*isAmmo*/, int /*count*/) {}
     void Reload() {}
-    void DamageVehicle(float /*amount*/) {}
+    void DamageVehicle(float amount);
     void RaiseCopAlert() {}
     bool HoldsThrowable() const { return false; }
-    bool OnDrivingSeat() const { return false; }
     bool ItemShouldAction() const { return false; }
     void ItemAction() {}
     bool PhoneInCameraMode() const { return false; }
     bool HoldsAimableItem() const { return false; }
     bool HoldsItem() const { return false; }
     std::string SlotItemName(std::size_t /*slot*/) const { return {}; }
+
+    // Seat pieces (vehicles/player_seats.cpp).
+    bool UsesEnterAnimations() const;
+    void RightVehicle(VehicleManager& vehicle);
+    void SitDown(VehicleManager& vehicle, TheSeat& seat);
+    void AssignSeatGoals(const TheSeat& seat);
+    void LeaveMoving(VehicleManager& vehicle, float speed, bool openDoor);
+    bool BasePlays(std::string_view state) const;
+    bool CanPlay(std::string_view state) const;
+    void PlayBase(std::string_view state, float normalizedTime);
+    bool WalkInterrupted(const VehicleManager& vehicle) const;
+    bool WalkTowards(const Transform& target);
+    Routine WalkToSeat(Ref<VehicleManager> vehicle, Ref<TheSeat> seat, bool* arrived);
+    Routine FollowPath(Ref<TheSeat> seat, const SeatPath* path, int start, int lowest, int step,
+                       std::string state, float until);
+    Routine EnterRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat);
+    Routine DragOutRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat, bool dontEnter);
+    Routine ExitRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat);
+    Routine RemovedRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat);
+    void FinishLeaving(Ref<VehicleManager> vehicle, Ref<TheSeat> seat, float hipsYaw, float speed,
+                       bool hadPath);
 
     // A landing hurts once, however many contacts report it.
     bool landingHandled_ = false;
