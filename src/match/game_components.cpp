@@ -1,6 +1,7 @@
 #include "match/game_components.h"
 
 #include "camera_input_hud/camera_input_components.h"
+#include "camera_input_hud/hud_components.h"
 #include "front_end/front_end_components.h"
 #include "match/actual_game_mode.h"
 #include "match/death_score.h"
@@ -48,6 +49,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     // The match scene carries the front end's settings, dialog and loading screen.
     RegisterFrontEndComponents(registry);
     RegisterCameraInputComponents(registry);
+    RegisterHudComponents(registry);
 }
 
 void InstallGame(ComponentRegistry& registry, ContentLibrary& content) {

@@ -4,6 +4,8 @@
 
 #include "camera_input_hud/play_controler_input.h"
 #include "front_end/loading_screen.h"
+#include "camera_input_hud/hud_health_slider.h"
+#include "camera_input_hud/hud_info.h"
 #include "match/actual_game_mode.h"
 #include "match/game_services.h"
 #include "match/house_spawn_source.h"
@@ -11,8 +13,11 @@
 #include "match/mode_switchable.h"
 #include "match/spawn_points.h"
 #include "match/world.h"
+#include "platform/content/content_library.h"
 #include "platform/core/engine_context.h"
+#include "platform/core/format.h"
 #include "platform/core/game_object.h"
+#include "platform/ui/rich_text.h"
 #include "player/player.h"
 #include "vehicles/veh_lib.h"
 #include "vehicles/vehicle_hub.h"
@@ -70,6 +75,10 @@ void GameManager::VisitFields(FieldVisitor& v) {
     v.Field("HealthRegenerateUi", HealthRegenerateUi);
     v.Field("ShieldRegenerateUi", ShieldRegenerateUi);
     v.Field("WastedUi", WastedUi);
+    v.Field("InfoParent", InfoParent);
+    v.Field("InfoPref", InfoPref);
+    v.Field("TheHealthSlider", TheHealthSlider);
+    v.Field("TheShieldSlider", TheShieldSlider);
     v.Field("_WantedSystem", _WantedSystem);
     v.Field("mapCam", mapCam);
     v.Field("cashMan", cashMan);
@@ -294,7 +303,8 @@ void GameManager::Update() {
         inwaitingarea = false;
         if (GameMode* mode = ActiveMode.Get()) LoadWorld(mode->TheWorld);
     }
-    // The ping read-out shows the session's ping here once the HUD exists.
+    if (const NetworkSession* session = SessionOf(Context()))
+        PingText = std::to_string(session->PingMilliseconds());
     InputMan();
     VehicleMan();
     InteractMan();
@@ -347,8 +357,13 @@ void GameManager::ResendDetails(bool cameOrWent) {
 }
 
 void GameManager::ReadOuts() {
-    // The health and shield sliders and the ammunition texts show the local character's
-    // values here once the HUD exists.
+    if (const Player* local = LocalCharacter()) {
+        if (HealthSlider* health = TheHealthSlider.Get()) health->SetValue(local->HealthAmount);
+        if (HealthSlider* shield = TheShieldSlider.Get()) shield->SetValue(local->ShieldAmount);
+        ARAmmoText = FormatN0(local->_Ammo.ARAmmo);
+        ShotgunAmmoText = FormatN0(local->_Ammo.ShotGunAmmo);
+        RocketAmmoText = FormatN0(local->_Ammo.RocketAmmo);
+    }
 }
 
 void GameManager::VehicleMan() {
@@ -436,10 +451,10 @@ void GameManager::ShowInfo(std::string_view Type, Player* WhichP, std::string_vi
             AddInfo({});
             return;
         }
-        AddInfo(WhichP->TheName + "<color=#008000ff> Joined</color>");
+        AddInfo(EscapeRichText(WhichP->TheName) + "<color=#008000ff> Joined</color>");
         RefreshPlayerNames();
     } else if (Type == "Left") {
-        AddInfo(std::string(TheMessage) + " <color=#ff0000ff>Left</color>");
+        AddInfo(EscapeRichText(TheMessage) + " <color=#ff0000ff>Left</color>");
         RefreshPlayerNames();
     } else {
         AddInfo(std::string(TheMessage));
@@ -447,6 +462,11 @@ void GameManager::ShowInfo(std::string_view Type, Player* WhichP, std::string_vi
 }
 
 void GameManager::AddInfo(std::string text) {
+    if (Transform* parent = InfoParent.Get(); parent && !InfoPref.empty()) {
+        GameObject* line =
+            Instantiate(Context(), InfoPref, parent->Position(), parent->Rotation(), parent);
+        if (Info* info = line ? line->GetComponent<Info>() : nullptr) info->UpdateText(text);
+    }
     infoFeed_.push_back({std::move(text), Now() + kInfoLife});
 }
 

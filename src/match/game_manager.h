@@ -21,6 +21,7 @@ class ActualGameMode;
 class ControlSource;
 class EngineContext;
 class GameObject;
+class HealthSlider;
 class HouseSpawnSource;
 class KeyPoll;
 class ModeSwitchable;
@@ -216,6 +217,17 @@ public:
     bool ThrottleDownPressed = false;
     std::vector<Ref<GameObject>> Effects;
     CanvasPart _CanvasPart;
+    // Info feed lines: instances of the InfoPref template under InfoParent.
+    Ref<Transform> InfoParent;
+    std::string InfoPref = "UI/Info";
+    Ref<HealthSlider> TheHealthSlider;
+    Ref<HealthSlider> TheShieldSlider;
+    // The ping read-out: milliseconds to the server, as the HUD shows it.
+    std::string PingText;
+    // The local character's ammunition reserves as the HUD shows them ("n0").
+    std::string ARAmmoText;
+    std::string ShotgunAmmoText;
+    std::string RocketAmmoText;
     Ref<GameObject> HurtUi;
     Ref<GameObject> HealthRegenerateUi;
     Ref<GameObject> ShieldRegenerateUi;

@@ -98,11 +98,41 @@ AudioClipPtr MakeClickClip(int sampleRate) {
     return clip;
 }
 
+AudioClipPtr MakeVoiceClip(std::string name, double pitchHz, int sampleRate) {
+    auto clip = NewClip(std::move(name), sampleRate, 0.18);
+    // Formants of an open vowel; the buzz's harmonics near them ring loudest.
+    const double formants[][2] = {{700.0, 1.0}, {1200.0, 0.6}};
+    double phase = 0.0;
+    for (std::size_t i = 0; i < clip->samples.size(); ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        phase += kTau * pitchHz * (1.0 - 0.25 * t / 0.18) / sampleRate;
+        double s = 0.0;
+        for (int h = 1; h * pitchHz < 3000.0; ++h) {
+            double gain = 0.0;
+            for (const auto& f : formants) {
+                const double d = (h * pitchHz - f[0]) / 250.0;
+                gain += f[1] * std::exp(-d * d);
+            }
+            s += gain / h * std::sin(phase * h);
+        }
+        const double env = std::min(1.0, t / 0.015) * std::exp(-t * 14.0);
+        clip->samples[i] = static_cast<float>(s * env);
+    }
+    Normalize(*clip, 0.7f);
+    return clip;
+}
+
 AudioClipLibrary::AudioClipLibrary() {
     Add(MakeFootstepClip());
     Add(MakeEngineHumClip());
     Add(MakeGunshotClip());
     Add(MakeClickClip());
+    Add(MakeVoiceClip("JumpMale", 125.0));
+    Add(MakeVoiceClip("JumpFemale", 220.0));
+    auto land = std::make_shared<AudioClip>(*MakeFootstepClip(7));
+    land->name = "Land";
+    for (float& sample : land->samples) sample = std::clamp(sample * 1.2f, -1.0f, 1.0f);
+    Add(std::move(land));
 }
 
 void AudioClipLibrary::Add(AudioClipPtr clip) {

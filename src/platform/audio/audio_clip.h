@@ -30,8 +30,12 @@ AudioClipPtr MakeFootstepClip(std::uint32_t seed = 1, int sampleRate = 44100);
 AudioClipPtr MakeEngineHumClip(int sampleRate = 44100);
 AudioClipPtr MakeGunshotClip(std::uint32_t seed = 1, int sampleRate = 44100);
 AudioClipPtr MakeClickClip(int sampleRate = 44100);
+// A short voiced "hup" (a jump or an effort): a buzz at `pitchHz` through two vowel formants,
+// gliding down.
+AudioClipPtr MakeVoiceClip(std::string name, double pitchHz, int sampleRate = 44100);
 
-// Clips by name. Starts with the placeholders "Footstep", "EngineHum", "Gunshot", "Click".
+// Clips by name. Starts with the placeholders "Footstep", "EngineHum", "Gunshot", "Click",
+// the voices "JumpMale" and "JumpFemale", and "Land" (a heavier footstep).
 class AudioClipLibrary {
 public:
     AudioClipLibrary();

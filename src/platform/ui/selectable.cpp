@@ -13,6 +13,7 @@ void ColorBlock::VisitFields(FieldVisitor& v) {
 
 void Selectable::VisitFields(FieldVisitor& v) {
     v.Field("interactable", interactable);
+    v.Field("raycastTarget", raycastTarget);
     v.Field("colors", colors);
 }
 

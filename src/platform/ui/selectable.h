@@ -18,11 +18,12 @@ struct ColorBlock {
 };
 
 // Base of the widgets a player operates. A widget that is not interactable still stops the
-// pointer (it is part of the UI) but ignores it.
+// pointer (it is part of the UI) but ignores it; read-outs that should let the pointer
+// through (a health bar) clear `raycastTarget`.
 class Selectable : public UiBehaviour {
 public:
     void VisitFields(FieldVisitor& v) override;
-    bool BlocksPointer() const override { return true; }
+    bool BlocksPointer() const override { return raycastTarget; }
     bool HandlesPointer() const override { return true; }
     void OnPointerDown(const UiPointerEvent& event) override;
     void OnPointerUp(const UiPointerEvent& event, bool cancelled) override;
@@ -34,6 +35,7 @@ public:
     Color CurrentTint() const;
 
     bool interactable = true;
+    bool raycastTarget = true;
     ColorBlock colors;
 
 protected:

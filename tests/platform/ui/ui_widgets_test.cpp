@@ -236,7 +236,9 @@ TEST_F(UiWidgetTest, InputFieldTextIsDrawnLiterallyAndMasked) {
     list.Clear();
     ui->BuildDrawList(list);
     for (const UiDrawCommand& c : list.Commands()) {
-        if (c.kind == UiDrawCommand::Kind::Text) EXPECT_EQ(c.runs[0].text, std::string(20, '*'));
+        if (c.kind == UiDrawCommand::Kind::Text) {
+            EXPECT_EQ(c.runs[0].text, std::string(20, '*'));
+        }
     }
 }
 

@@ -1,0 +1,16 @@
+#include "camera_input_hud/hud_components.h"
+
+#include "camera_input_hud/hud_health_slider.h"
+#include "camera_input_hud/hud_info.h"
+#include "camera_input_hud/hud_read_outs.h"
+#include "platform/core/component_registry.h"
+
+namespace tess {
+
+void RegisterHudComponents(ComponentRegistry& registry) {
+    registry.Register<HealthSlider>("HealthSlider");
+    registry.Register<Info>("Info");
+    registry.Register<HudReadOuts>("HudReadOuts");
+}
+
+}  // namespace tess
