@@ -6,6 +6,7 @@
 #include "app/runner/front_end_start.h"
 #include "match/game_manager.h"
 #include "match/match_readout.h"
+#include "vehicles/vehicle_readout.h"
 #include "platform/core/engine_context.h"
 
 namespace tess {
@@ -40,6 +41,19 @@ nlohmann::json MatchReport(const EngineContext& context) {
             {"IsGameStarted", p.IsGameStarted}};
     } else {
         report["localPlayer"] = nullptr;
+    }
+    nlohmann::json vehicles = nlohmann::json::array();
+    for (const VehicleReadout& v : ReadVehicles(context)) {
+        vehicles.push_back({{"name", v.name}, {"position", Vec(v.position)}, {"health", v.health},
+                            {"fuel", v.fuel}, {"velocity", v.velocity}, {"driver", v.driver}});
+    }
+    report["vehicles"] = vehicles;
+    if (report["localPlayer"].is_object()) {
+        const SeatReadout seat = ReadLocalSeat(context);
+        report["localPlayer"]["seat"] =
+            seat.seat < 0 ? nlohmann::json(nullptr)
+                          : nlohmann::json{{"vehicle", seat.vehicle}, {"seat", seat.seat},
+                                           {"driving", seat.driving}};
     }
     return report;
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr std::array<const char*, 9> kInputs = {
     "X", "V", "MouseX", "MouseV", "HandBrake", "AimPressed", "ShootPressed",
     "ThrottleUpPressed", "ThrottleDownPressed"};
-constexpr std::array<const char*, 2> kActions = {"Jump", "Crouch"};
+constexpr std::array<const char*, 3> kActions = {"Jump", "Crouch", "ToggleVehicle"};
 
 template <std::size_t N>
 bool Contains(const std::array<const char*, N>& names, const std::string& name) {

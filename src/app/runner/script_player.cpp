@@ -4,10 +4,33 @@
 #include "match/game_manager.h"
 #include "platform/core/engine_context.h"
 #include "player/player.h"
+#include "vehicles/vehicle_manager.h"
 
 namespace tess {
 
 namespace {
+
+// Offers the nearest vehicle within reach, as the interaction prompt does when the player
+// walks up to one, then gets in; in a vehicle it gets out.
+void ToggleNearestVehicle(GameManager& hub, Player& player) {
+    constexpr float kReach = 10.0f;
+    if (!player.TheVehicle) {
+        VehicleManager* nearest = nullptr;
+        float best = kReach;
+        const Vector3 at = player.GetTransform().Position();
+        for (const Ref<GameObject>& entry : hub.TheVehicles) {
+            VehicleManager* vehicle = entry ? entry->GetComponent<VehicleManager>() : nullptr;
+            if (!vehicle || vehicle->Health <= 0.0f || !vehicle->GetSeat()) continue;
+            const float distance = Vector3::Distance(vehicle->GetTransform().Position(), at);
+            if (distance < best) {
+                best = distance;
+                nearest = vehicle;
+            }
+        }
+        if (nearest) player.SetTempVeh(nearest);
+    }
+    player.ToggleVehicle();
+}
 
 // The hub's control values are re-applied every frame, as a device would.
 void Hold(GameManager& hub, const std::map<std::string, float>& held) {
@@ -55,6 +78,7 @@ void ScriptPlayer::Apply(EngineContext& context, const ScriptEvent& event, Scrip
         if (!player) continue;
         if (action == "Jump") player->Jump();
         if (action == "Crouch") player->ToggleCrouch();
+        if (action == "ToggleVehicle") ToggleNearestVehicle(*hub, *player);
     }
     ApplyScriptUiSteps(context, event);
 }
