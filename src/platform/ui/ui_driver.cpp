@@ -59,12 +59,16 @@ bool TapWidget(EngineContext& context, std::string_view name, std::string* error
     if (!rect || rect->Empty()) return Fail(error, "\"" + std::string(name) + "\" has no area");
     const Vector2 at = rect->Center();
     GameObject* hit = ui->ObjectAt(at);
+    // The tap counts when it lands on the widget (or inside it), or goes where a press on
+    // the widget would go (a label's button).
     bool reaches = false;
     for (GameObject* o = hit; o && !reaches;) {
         reaches = o == widget;
         const Transform* parent = o->GetTransform().Parent();
         o = parent ? &parent->Object() : nullptr;
     }
+    UiBehaviour* handler = FindPointerHandler(widget);
+    reaches = reaches || (hit && handler && FindPointerHandler(hit) == handler);
     if (!reaches) {
         return Fail(error, "\"" + std::string(name) + "\" is covered" +
                                (hit ? " by \"" + hit->Name() + "\"" : " or does not take taps"));

@@ -19,8 +19,9 @@ namespace {
 constexpr float kDragThreshold = 10.0f;
 constexpr int kMousePointer = -1;
 
-// The first live UI component from `object` up through its parents that takes the pointer.
-UiBehaviour* FindHandler(GameObject* object) {
+}  // namespace
+
+UiBehaviour* FindPointerHandler(GameObject* object) {
     for (GameObject* o = object; o;) {
         for (const auto& component : o->Components()) {
             auto* ui = dynamic_cast<UiBehaviour*>(component.get());
@@ -33,6 +34,8 @@ UiBehaviour* FindHandler(GameObject* object) {
     }
     return nullptr;
 }
+
+namespace {
 
 template <class T>
 T* FindAbove(GameObject& object) {
@@ -212,7 +215,7 @@ void UiService::PointerDown(int pointerId, Vector2 position) {
     const UiLayout layout = Layout();
     if (CloseOpenDropdown(layout, position)) return;
     const UiNode* hit = layout.Hit(position);
-    UiBehaviour* handler = hit ? FindHandler(hit->object) : nullptr;
+    UiBehaviour* handler = hit ? FindPointerHandler(hit->object) : nullptr;
     if (InputField* field = FocusedField(); field && handler != field)
         field->DeactivateInputField(false);
     if (!handler) return;
@@ -263,7 +266,7 @@ void UiService::PointerUp(int pointerId, Vector2 position, bool cancelled) {
     handler->OnPointerUp(event, cancelled);
     if (cancelled) return;
     const UiNode* hit = layout.Hit(position);
-    if (hit && FindHandler(hit->object) == handler) handler->OnPointerClick(event);
+    if (hit && FindPointerHandler(hit->object) == handler) handler->OnPointerClick(event);
 }
 
 void UiService::Scroll(Vector2 position, Vector2 steps) {
@@ -280,7 +283,7 @@ void UiService::Scroll(Vector2 position, Vector2 steps) {
 void UiService::Hover(Vector2 position) {
     const UiLayout layout = Layout();
     const UiNode* hit = layout.Hit(position);
-    UiBehaviour* now = hit ? FindHandler(hit->object) : nullptr;
+    UiBehaviour* now = hit ? FindPointerHandler(hit->object) : nullptr;
     UiBehaviour* before = hovered_.Get();
     if (now == before) return;
     if (before) before->OnHover(false);

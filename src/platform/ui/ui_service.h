@@ -101,4 +101,8 @@ private:
 // The context's UI service, or nullptr.
 UiService* UiOf(const EngineContext& context);
 
+// The first live UI component from `object` up through its parents that takes the pointer:
+// where a press on `object` goes.
+UiBehaviour* FindPointerHandler(GameObject* object);
+
 }  // namespace tess
