@@ -105,7 +105,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Measure city = Frames(context, *window, frames);
+    PlaceNamedView("park", cameraObject.GetTransform());
+    const Measure overview = Frames(context, *window, frames);
     if (!screenshot.empty()) {
+        if (view == "street") PlaceStreetView(context, cameraObject.GetTransform());
         PlaceNamedView(view, cameraObject.GetTransform());
         window->CaptureNextFrame(screenshot);
         context.RunFrames(1);
@@ -116,9 +119,15 @@ int main(int argc, char** argv) {
     std::printf("  city view: %zu draw calls (%zu of them shadow), %zu triangles, %zu instances\n",
                 city.stats.drawCalls, city.stats.shadowDrawCalls, city.stats.triangles,
                 city.stats.instances);
+    std::printf(
+        "  elevated view over the park: %zu draw calls, %zu triangles, %zu "
+        "instances\n",
+        overview.stats.drawCalls, overview.stats.triangles, overview.stats.instances);
     std::printf("  empty scene: %zu draw calls\n", empty.stats.drawCalls);
-    std::printf("  frame time, city / empty scene: %.2f\n",
-                city.secondsPerFrame / empty.secondsPerFrame);
+    std::printf(
+        "  frame time, street view / empty scene: %.2f; over the park / empty scene: %.2f\n",
+        city.secondsPerFrame / empty.secondsPerFrame,
+        overview.secondsPerFrame / empty.secondsPerFrame);
     std::printf("  goal: at most 100 draw calls: %s\n",
                 city.stats.drawCalls <= 100 ? "met" : "NOT met");
     return 0;
