@@ -21,6 +21,7 @@
 #include "player/player.h"
 #include "player/player_rpcs.h"
 #include "player/player_stream.h"
+#include "vehicles/vehicle_manager.h"
 
 namespace tess {
 namespace {
@@ -678,15 +679,36 @@ TEST_F(CharacterSyncTest, KillFeedLineOfAnotherMembersDeath) {
 }
 
 TEST_F(CharacterSyncTest, VehicleRequestsNameOnlyTheAskingCharacter) {
-    // Nothing spawns without a vehicle catalogue; the request is still checked and routed.
+    GameManager& hub = *game.Hub();
+    ASSERT_FALSE(hub.VehPref.empty()) << "the match has a vehicle catalogue";
     NetworkView& view = *copy->GetComponent<NetworkView>();
-    EXPECT_TRUE(view.InvokeRpc("SpawnVehicleNonMaster",
-                               {0, Vector3{}, Vector3{}, NetValue(), copy->NetworkId(), true},
-                               RpcInfo{kCopyActor, 0.0}));
+    const auto spawned = [&] { return game.Context().FindObjectsOfType<VehicleManager>().size(); };
+    struct Case {
+        std::string name;
+        int which;
+        int forId;
+        std::int32_t sender;
+        bool spawns;
+    };
+    const int last = static_cast<int>(hub.VehPref.size()) - 1;
+    const std::vector<Case> cases = {
+        {"ForItself", 0, copy->NetworkId(), kCopyActor, true},
+        {"ForNobody", last, 0, kCopyActor, true},
+        {"ForSomeoneElse", 0, owner->NetworkId(), kCopyActor, false},
+        {"FromAStranger", 0, copy->NetworkId(), kStranger, false},
+        {"PastTheCatalogue", last + 1, copy->NetworkId(), kCopyActor, false},
+        {"NegativeIndex", -1, copy->NetworkId(), kCopyActor, false},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = spawned();
+        EXPECT_TRUE(
+            view.InvokeRpc("SpawnVehicleNonMaster",
+                           {c.which, Vector3{0, 1, 30}, Vector3{}, NetValue(), c.forId, false},
+                           RpcInfo{c.sender, 0.0}));
+        game.Context().RunFrames(1);
+        EXPECT_EQ(spawned(), before + (c.spawns ? 1 : 0)) << c.name;
+    }
     EXPECT_TRUE(view.InvokeRpc("NetworkForceExitVehicle", {}, RpcInfo{kStranger, 0.0}));
-    EXPECT_TRUE(view.InvokeRpc("MasterCreateCollectible",
-                               {std::string("Ak47"), Vector3{}, true, 30, true},
-                               RpcInfo{kStranger, 0.0}));
 }
 
 TEST(BonesData, FormatAndParseFollowTheTwoDecimalGrammar) {
