@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/audio/audio_source.h"
-#include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
 
 namespace tess {
@@ -90,18 +89,10 @@ void AudioMixer::MixSource(AudioSource& source, const MixListener& listener, int
     std::erase_if(source.oneShots_, [](const AudioSource::Voice& v) { return v.position < 0.0; });
 }
 
-std::vector<AudioSource*> LiveSources(const EngineContext& context) {
-    std::vector<AudioSource*> out;
-    for (AudioSource* source : context.FindObjectsOfType<AudioSource>()) {
-        if (source->IsActiveAndEnabled() && source->IsPlaying()) out.push_back(source);
-    }
-    return out;
-}
-
-MixListener ListenerOf(const EngineContext& context, float masterVolume) {
+MixListener ListenerFrom(const AudioListener* ear, float masterVolume) {
     MixListener listener;
     listener.masterVolume = masterVolume;
-    if (const AudioListener* ear = context.FindObjectOfType<AudioListener>()) {
+    if (ear) {
         listener.position = ear->GetTransform().Position();
         listener.right = ear->GetTransform().Right();
     }

@@ -6,8 +6,8 @@
 
 namespace tess {
 
+class AudioListener;
 class AudioSource;
-class EngineContext;
 
 // Where and how loud the sources are heard.
 struct MixListener {
@@ -39,8 +39,7 @@ private:
     int outputRate_;
 };
 
-// The live sources and the listener of a context, for the mixer.
-std::vector<AudioSource*> LiveSources(const EngineContext& context);
-MixListener ListenerOf(const EngineContext& context, float masterVolume);
+// Where `ear` hears from (the origin facing +z without one).
+MixListener ListenerFrom(const AudioListener* ear, float masterVolume);
 
 }  // namespace tess

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine_context.h"
 
 namespace tess {
@@ -65,8 +66,51 @@ void AudioService::SetMasterVolume(float volume) {
 
 std::vector<float> AudioService::MixNow(int frames) {
     std::vector<float> out;
-    mixer_.Mix(LiveSources(context_), ListenerOf(context_, masterVolume_), frames, out);
+    mixer_.Mix(PlayingSources(), ListenerFrom(FirstListener(), masterVolume_), frames, out);
     if (capturing_) captured_.insert(captured_.end(), out.begin(), out.end());
+    return out;
+}
+
+void AudioService::AddSource(AudioSource& source) {
+    for (const Ref<AudioSource>& known : sources_) {
+        if (known.Get() == &source) return;
+    }
+    sources_.emplace_back(&source);
+}
+
+void AudioService::RemoveSource(const AudioSource& source) {
+    std::erase_if(sources_,
+                  [&source](const Ref<AudioSource>& s) { return !s || s.Get() == &source; });
+}
+
+void AudioService::AddListener(AudioListener& listener) {
+    for (const Ref<AudioListener>& known : listeners_) {
+        if (known.Get() == &listener) return;
+    }
+    listeners_.emplace_back(&listener);
+}
+
+void AudioService::RemoveListener(const AudioListener& listener) {
+    std::erase_if(listeners_,
+                  [&listener](const Ref<AudioListener>& l) { return !l || l.Get() == &listener; });
+}
+
+const AudioListener* AudioService::FirstListener() {
+    std::erase_if(listeners_, [](const Ref<AudioListener>& l) { return !l; });
+    for (const Ref<AudioListener>& ref : listeners_) {
+        if (ref->IsActiveAndEnabled() && !ref->DestroyPending()) return ref.Get();
+    }
+    return nullptr;
+}
+
+std::vector<AudioSource*> AudioService::PlayingSources() {
+    std::erase_if(sources_, [](const Ref<AudioSource>& s) { return !s; });
+    std::vector<AudioSource*> out;
+    for (const Ref<AudioSource>& ref : sources_) {
+        AudioSource* source = ref.Get();
+        if (source->IsActiveAndEnabled() && !source->DestroyPending() && source->IsPlaying())
+            out.push_back(source);
+    }
     return out;
 }
 

@@ -7,10 +7,13 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/core/engine_object.h"
 #include "platform/core/engine_service.h"
 
 namespace tess {
 
+class AudioListener;
+class AudioSource;
 class EngineContext;
 
 // How the mixed sound leaves the game.
@@ -41,6 +44,12 @@ public:
     void SetMasterVolume(float volume);
     float MasterVolume() const { return masterVolume_; }
 
+    // Called by sources as they go live and stop being live.
+    void AddSource(AudioSource& source);
+    void RemoveSource(const AudioSource& source);
+    void AddListener(AudioListener& listener);
+    void RemoveListener(const AudioListener& listener);
+
     AudioClipLibrary& Clips() { return clips_; }
     const AudioClipLibrary& Clips() const { return clips_; }
 
@@ -54,6 +63,8 @@ public:
 
 private:
     void OpenDevice();
+    std::vector<AudioSource*> PlayingSources();
+    const AudioListener* FirstListener();
     void Deliver(const std::vector<float>& samples);
 
     EngineContext& context_;
@@ -65,6 +76,8 @@ private:
     double pendingFrames_ = 0.0;
     bool capturing_ = false;
     std::vector<float> captured_;
+    std::vector<Ref<AudioSource>> sources_;
+    std::vector<Ref<AudioListener>> listeners_;
 };
 
 // The context's audio service, or nullptr.

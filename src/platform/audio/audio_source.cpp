@@ -29,7 +29,13 @@ void AudioSource::VisitFields(FieldVisitor& v) {
 void AudioSource::OnEnable() {
     SetVolume(volume_);
     SetPitch(pitch_);
+    if (AudioService* audio = AudioOf(Context())) audio->AddSource(*this);
     if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+    if (AudioService* audio = AudioOf(Context())) audio->RemoveSource(*this);
 }
 
 bool AudioSource::ResolveClip() {
@@ -85,6 +91,14 @@ void AudioSource::SetVolume(float value) {
 
 void AudioSource::SetPitch(float value) {
     if (IsFinite(value)) pitch_ = Clamp(value, kMinPitch, kMaxPitch);
+}
+
+void AudioListener::OnEnable() {
+    if (AudioService* audio = AudioOf(Context())) audio->AddListener(*this);
+}
+
+void AudioListener::OnDisable() {
+    if (AudioService* audio = AudioOf(Context())) audio->RemoveListener(*this);
 }
 
 }  // namespace tess

@@ -16,8 +16,9 @@ class AudioSource final : public Behaviour {
 public:
     bool UsesFrameCallbacks() const override { return false; }
     void VisitFields(FieldVisitor& v) override;
+    // Live sources are known to the audio service, so mixing never searches the scenes.
     void OnEnable() override;
-    void OnDisable() override { Stop(); }
+    void OnDisable() override;
 
     // Starts the clip from its beginning (restarts it when already playing). Does nothing
     // without a clip.
@@ -71,6 +72,8 @@ private:
 class AudioListener final : public Behaviour {
 public:
     bool UsesFrameCallbacks() const override { return false; }
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace tess

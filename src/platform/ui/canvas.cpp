@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "platform/core/engine_context.h"
+#include "platform/ui/ui_service.h"
+
 namespace tess {
 
 void Canvas::VisitFields(FieldVisitor& v) {
@@ -9,6 +12,14 @@ void Canvas::VisitFields(FieldVisitor& v) {
     v.Field("raycasterEnabled", raycasterEnabled);
     v.Field("referenceResolution", referenceResolution);
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
+}
+
+void Canvas::OnEnable() {
+    if (UiService* ui = UiOf(Context())) ui->AddCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+    if (UiService* ui = UiOf(Context())) ui->RemoveCanvas(*this);
 }
 
 float Canvas::ScaleFactor(Vector2 screen) const {

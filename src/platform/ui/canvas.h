@@ -7,13 +7,16 @@
 namespace tess {
 
 // The root of a UI tree drawn over the screen. Canvases draw in ascending `sortingOrder`
-// (ties in scene order), each tree parent before child and siblings in order. A canvas below
-// another canvas belongs to the outer tree (its order is not used) but keeps its own
+// (ties in the order they came live), each tree parent before child and siblings in order. A canvas
+// below another canvas belongs to the outer tree (its order is not used) but keeps its own
 // raycaster switch and, when disabled, hides its subtree.
 class Canvas final : public Behaviour {
 public:
     bool UsesFrameCallbacks() const override { return false; }
     void VisitFields(FieldVisitor& v) override;
+    // Live canvases are known to the UI service, so laying out never searches the scenes.
+    void OnEnable() override;
+    void OnDisable() override;
 
     int sortingOrder = 0;
     // The input raycaster: off, nothing on this canvas takes the pointer or counts as "the

@@ -55,12 +55,13 @@ bool BlocksPointer(const GameObject& object) {
     return false;
 }
 
-UiLayout UiLayout::Build(const EngineContext& context, Vector2 screen, const UiRect& safeArea) {
+UiLayout UiLayout::Build(const std::vector<Canvas*>& canvases, Vector2 screen,
+                         const UiRect& safeArea) {
     UiLayout layout;
     layout.screen_ = screen;
     layout.safeArea_ = safeArea;
     std::vector<Canvas*> roots;
-    for (Canvas* canvas : context.FindObjectsOfType<Canvas>()) {
+    for (Canvas* canvas : canvases) {
         if (!HasCanvasAbove(canvas->Object())) roots.push_back(canvas);
     }
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {

@@ -9,14 +9,16 @@
 
 namespace tess {
 
-class EngineContext;
+class Canvas;
 class GameObject;
 
 // One layout pass over every live canvas: the UI objects in drawing order with their screen
 // rectangles. Cheap enough to rebuild whenever asked; nothing keeps pointers past the frame.
 class UiLayout {
 public:
-    static UiLayout Build(const EngineContext& context, Vector2 screen, const UiRect& safeArea);
+    // `canvases`: the live canvases in the order they came live.
+    static UiLayout Build(const std::vector<Canvas*>& canvases, Vector2 screen,
+                          const UiRect& safeArea);
 
     const std::vector<UiNode>& Nodes() const { return nodes_; }
     const UiNode* Find(const GameObject& object) const;

@@ -5,6 +5,7 @@
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
 #include "platform/input/input_service.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/scroll_view.h"
@@ -76,7 +77,29 @@ UiRect UiService::SafeArea() const {
 }
 
 UiLayout UiService::Layout() const {
-    return UiLayout::Build(context_, screen_, SafeArea());
+    return UiLayout::Build(LiveCanvases(), screen_, SafeArea());
+}
+
+void UiService::AddCanvas(Canvas& canvas) {
+    for (const Ref<Canvas>& known : canvases_) {
+        if (known.Get() == &canvas) return;
+    }
+    canvases_.emplace_back(&canvas);
+}
+
+void UiService::RemoveCanvas(const Canvas& canvas) {
+    std::erase_if(canvases_, [&canvas](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
+}
+
+std::vector<Canvas*> UiService::LiveCanvases() const {
+    std::vector<Canvas*> out;
+    out.reserve(canvases_.size());
+    for (const Ref<Canvas>& ref : canvases_) {
+        Canvas* canvas = ref.Get();
+        if (canvas && canvas->IsActiveAndEnabled() && !canvas->DestroyPending())
+            out.push_back(canvas);
+    }
+    return out;
 }
 
 std::optional<UiRect> UiService::ScreenRectOf(const GameObject& object) const {

@@ -11,6 +11,7 @@
 
 namespace tess {
 
+class Canvas;
 class Dropdown;
 class EngineContext;
 class GameObject;
@@ -40,6 +41,10 @@ public:
     UiRect SafeArea() const;
 
     UiLayout Layout() const;
+    // Called by canvases as they go live and stop being live.
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(const Canvas& canvas);
+    std::vector<Canvas*> LiveCanvases() const;
     // The object's rectangle in screen pixels, if it is laid out on a live canvas.
     std::optional<UiRect> ScreenRectOf(const GameObject& object) const;
 
@@ -91,6 +96,7 @@ private:
     EngineContext& context_;
     Vector2 screen_{1280.0f, 720.0f};
     std::optional<UiRect> safeArea_;
+    std::vector<Ref<Canvas>> canvases_;
     std::vector<Press> presses_;
     Ref<UiBehaviour> hovered_;
     Ref<InputField> focused_;
