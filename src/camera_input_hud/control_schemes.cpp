@@ -12,6 +12,8 @@
 #include "platform/input/input_service.h"
 #include "platform/ui/ui_service.h"
 #include "player/player.h"
+#include "vehicles/vehicle_manager.h"
+#include "weapons/inventory_buttons.h"
 
 namespace tess {
 
@@ -98,13 +100,12 @@ void GameManager::InputMan() {
     RunTestKeys(*this, *input);
 }
 
-void GameManager::PressBtn(int /*Which*/) {
-    // Forwards to PressBtn of the normal or the slot inventory once the inventories exist.
+void GameManager::PressBtn(int Which) {
+    PressInventoryButton(*this, Which);
 }
 
-void GameManager::ActivateBtn(int /*Which*/) {
-    // With UseInventory, Activated on button Which of the normal or the slot inventory once
-    // the inventories exist.
+void GameManager::ActivateBtn(int Which) {
+    ActivateInventoryButton(*this, Which);
 }
 
 void GameManager::_JumpPress() {

@@ -22,6 +22,7 @@
 #include "player/player_audio.h"
 #include "player/player_trigger_checker.h"
 #include "vehicles/vehicle_components.h"
+#include "weapons/weapon_components.h"
 
 namespace tess {
 
@@ -45,9 +46,10 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<PlayerAudio>("PlayerAudio");
     registry.Register<PlayerTriggerChecker>("PlayerTriggerChecker");
     RegisterWorldComponents(registry);
-    RegisterVehicleComponents(registry);
     // The match scene carries the front end's settings, dialog and loading screen.
     RegisterFrontEndComponents(registry);
+    RegisterVehicleComponents(registry);
+    RegisterWeaponComponents(registry);
     RegisterCameraInputComponents(registry);
     RegisterHudComponents(registry);
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "camera_input_hud/play_controler_input.h"
-#include "front_end/loading_screen.h"
 #include "camera_input_hud/hud_health_slider.h"
 #include "camera_input_hud/hud_info.h"
+#include "front_end/loading_screen.h"
 #include "match/actual_game_mode.h"
 #include "match/game_services.h"
 #include "match/house_spawn_source.h"
@@ -21,6 +21,10 @@
 #include "player/player.h"
 #include "vehicles/veh_lib.h"
 #include "vehicles/vehicle_hub.h"
+#include "weapons/item_lib.h"
+#include "weapons/normal_inventory.h"
+#include "weapons/pool.h"
+#include "weapons/raycast_shoot.h"
 
 namespace tess {
 
@@ -65,6 +69,11 @@ void GameManager::VisitFields(FieldVisitor& v) {
     v.Field("ControlerInput", ControlerInput);
     v.Field("NonSpectateHUD", NonSpectateHUD);
     v.Field("SpectateHUD", SpectateHUD);
+    v.Field("TheItemLib", TheItemLib);
+    v.Field("TheVehLib", TheVehLib);
+    v.Field("VehicleUI", VehicleUI);
+    v.Field("SirenUI", SirenUI);
+    v.Field("ThePool", ThePool);
     v.Field("TheInventory", TheInventory);
     v.Field("TheNormalInventory", TheNormalInventory);
     v.Field("TheGameModeLib", TheGameModeLib);
@@ -86,9 +95,6 @@ void GameManager::VisitFields(FieldVisitor& v) {
     v.Field("_AimAssistMan", _AimAssistMan);
     v.Field("houseManager", houseManager);
     v.Field("fuelUi", fuelUi);
-    v.Field("TheVehLib", TheVehLib);
-    v.Field("VehicleUI", VehicleUI);
-    v.Field("SirenUI", SirenUI);
 }
 
 double GameManager::Now() const {
@@ -240,7 +246,10 @@ void GameManager::AppendCatalogues() {
     if (const VehLib* vehicles = TheVehLib.Get()) {
         VehPref.insert(VehPref.end(), vehicles->TheVehicles.begin(), vehicles->TheVehicles.end());
     }
-    // The item catalogue's items, then its ammunition items, go to ItemPref once it exists.
+    if (const ItemLib* items = TheItemLib.Get()) {
+        ItemPref.insert(ItemPref.end(), items->TheItems.begin(), items->TheItems.end());
+        ItemPref.insert(ItemPref.end(), items->AmmoItems.begin(), items->AmmoItems.end());
+    }
 }
 
 int GameManager::LocalMemberIndex() const {
@@ -401,6 +410,11 @@ GameObject* GameManager::GetIdGameobject(int TheId) const {
         const Player* player = object->GetComponent<Player>();
         if (player && player->NetworkId() == TheId) return object;
     }
+    // Offline the list is the path manager's; a character it does not know yet is still
+    // found by its view.
+    const NetworkSession* session = SessionOf(Context());
+    NetworkView* view = TheId != 0 && session ? session->FindView(TheId) : nullptr;
+    if (view && view->GetComponent<Player>()) return &view->Object();
     return nullptr;
 }
 
@@ -426,7 +440,26 @@ Player* GameManager::LocalCharacter() const {
 
 void GameManager::LocalPlayerSetup(GameObject& Which) {
     LocalPlayer = &Which;
-    // With the normal inventory, the inventory below the hub starts here for the mode.
+    const GameMode* mode = ActiveMode.Get();
+    if (!mode || !mode->UseInventory || !mode->IsNormalInventory) return;
+    GameObject* holder = TheNormalInventory.Get();
+    if (NormalInventory* inventory = holder ? holder->GetComponent<NormalInventory>() : nullptr)
+        inventory->ManualStart(static_cast<int>(mode->TheMode));
+}
+
+void GameManager::RaycastShoot(const RaycastHit& hit, VehicleManager* /*TheVeh*/, Player* ThePl,
+                               Turrent* /*turrent*/, float Damage, int TheShooterId,
+                               const Vector3& HurtPos) {
+    if (!ThePl) return;
+    ResolveShot(*this, hit, {ThePl->HitPos, ThePl->HitNormal, ThePl->HitType}, "Shot",
+                ThePl->ActiveType == Player::Type::Player && ThePl->IsMine, Damage, TheShooterId,
+                HurtPos);
+}
+
+void GameManager::GetBloodHit(const Vector3& Pos) {
+    Pool* pool = ThePool.Get();
+    GameObject* blood = pool ? pool->GetBloodShow() : nullptr;
+    if (blood) blood->GetTransform().SetPosition(Pos);
 }
 
 void GameManager::NewPlayerJoined(Player& /*Which*/) {

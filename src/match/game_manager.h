@@ -32,6 +32,9 @@ class Transform;
 // Subsystems that later work brings; the hub only holds their places.
 class Damagable;
 class Item;
+class Pool;
+struct RaycastHit;
+class Turrent;
 class ItemLib;
 class TheCam;
 class VehLib;
@@ -115,6 +118,13 @@ public:
     void ShowHealthRegenerateUi();
     void ShowShieldRegenerateUi();
     void ShowWastedUi();
+    // The hit resolver of every gun (weapons/raycast_shoot.h): exactly one of TheVeh, ThePl
+    // and turrent is the shooter. Vehicles and turrets hand their own shot record to
+    // ResolveShot until they exist.
+    void RaycastShoot(const RaycastHit& hit, VehicleManager* TheVeh, Player* ThePl,
+                      Turrent* turrent, float Damage, int TheShooterId, const Vector3& HurtPos);
+    // A blood puff from the pool at `Pos` (melee hits).
+    void GetBloodHit(const Vector3& Pos);
     void DeactivateEffects();
     // Surface notification from feet and vehicles; the hub itself changes nothing.
     void SetEffect(Effect Which, bool Deactive, GameObject* WhichVeh);
@@ -166,6 +176,15 @@ public:
     Ref<GameObject> SirenUI;
     std::vector<Ref<VehicleManager>> VehPref;
     Ref<ItemLib> TheItemLib;
+    Ref<Pool> ThePool;
+    // The kill-feed lines of the match so far, oldest first (the feed itself forgets them
+    // after a few seconds); the newest kKillFeedHistory are kept, for reports.
+    static constexpr std::size_t kKillFeedHistory = 64;
+    std::vector<std::string> KillFeed;
+    // The local character's ammunition reserves as the HUD shows them ("n0").
+    std::string ARAmmoText;
+    std::string ShotgunAmmoText;
+    std::string RocketAmmoText;
     std::vector<Ref<Item>> ItemPref;
     // Resource name of the character template: the networked resource of the local character.
     std::string PlayerPref = "Player";
@@ -224,10 +243,6 @@ public:
     Ref<HealthSlider> TheShieldSlider;
     // The ping read-out: milliseconds to the server, as the HUD shows it.
     std::string PingText;
-    // The local character's ammunition reserves as the HUD shows them ("n0").
-    std::string ARAmmoText;
-    std::string ShotgunAmmoText;
-    std::string RocketAmmoText;
     Ref<GameObject> HurtUi;
     Ref<GameObject> HealthRegenerateUi;
     Ref<GameObject> ShieldRegenerateUi;

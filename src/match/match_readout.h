@@ -19,6 +19,23 @@ struct PlayerReadout {
     float health = 0.0f;
     float shield = 0.0f;
     bool IsGameStarted = false;
+    // The held item ("" for an empty slot), its magazine and the three reserves.
+    std::string heldItem;
+    int bullets = 0;
+    int ARAmmo = 0;
+    int ShotGunAmmo = 0;
+    int RocketAmmo = 0;
+};
+
+// Every character of the match: who it is and its score.
+struct CharacterReadout {
+    std::string name;
+    std::string type;  // a Player::Type name
+    bool local = false;
+    int kills = 0;
+    int deaths = 0;
+    float health = 0.0f;
+    std::string heldItem;
 };
 
 // A snapshot of the match for reports: the chosen mode and world, whether the set-up has
@@ -30,6 +47,9 @@ struct MatchReadout {
     std::optional<PlayerReadout> localPlayer;
     int players = 0;  // entries of the hub's ThePlayers
     std::vector<std::string> infoFeed;
+    // Every kill-feed line of the match (the info feed forgets them after a few seconds).
+    std::vector<std::string> killFeed;
+    std::vector<CharacterReadout> characters;
 };
 
 // Empty values when the context has no match hub.

@@ -25,6 +25,10 @@ void Model::Start() {
     if (Player* player = TheP.Get()) ThePAudio = player->GetComponentInChildren<PlayerAudio>();
     if (Animator* anim = GetComponent<Animator>()) {
         anim->OnEvent(*this, "FootStep", [this](float foot) { FootStep(foot); });
+        // The end of the reload animation fills the magazine.
+        anim->OnEvent(*this, "FinishedReload", [this](float) {
+            if (Player* player = TheP.Get()) player->FinishedReload();
+        });
     }
 }
 

@@ -22,6 +22,7 @@
 #include "player/jump_helper.h"
 #include "player/model.h"
 #include "player/player_audio.h"
+#include "weapons/item.h"
 #include "player/player_rpcs.h"
 
 namespace tess {
@@ -35,13 +36,7 @@ constexpr float kStandUpCheckDistance = 2.0f;
 constexpr float kJumpRequestLife = 0.1f;
 constexpr float kRegenerationInterval = 2.0f;
 constexpr float kRegenerationStep = 5.0f;
-constexpr float kRegenerationPauseAfterHit = 5.0f;
 constexpr float kRespawnDelay = 3.0f;
-
-// Deaths by a blow or a shot throw the body away from the hit; others just drop it.
-bool ThrowsBodyAway(std::string_view style) {
-    return style == "Bashed" || style == "Ko'd" || style == "Stomped" || style == "Shot";
-}
 
 }  // namespace
 
@@ -62,6 +57,7 @@ void Player::VisitFields(FieldVisitor& v) {
     v.Field("JumpHelperHolder", JumpHelperHolder);
     v.Field("JumpHelper", JumpHelper);
     v.Field("ItemHolder", ItemHolder);
+    v.Field("TheItems", TheItems);
     v.Field("MuzzleHelper", MuzzleHelper);
     v.Field("ThePhone", ThePhone);
     v.Field("PlayerTriggerChecker", PlayerTriggerChecker);
@@ -359,16 +355,22 @@ void Player::SetLayers() {
         SetLayerWeights(0, 0, 1, 0, 0);
         return;
     }
+    Transform* weaponPoint = ActiveModel ? ActiveModel->WeaponTrans.Get() : nullptr;
     if (WhichReload != 0.0f) {
         SetLayerWeights(0, 1, 0, 0, 0);
+        PlaceHeldItem(ActiveModel ? ActiveModel->RH.Get() : nullptr);
     } else if ((IsAiming && HoldsAimableItem()) || IsThrow) {
         SetLayerWeights(1, 0, 0, 0, 0);
+        PlaceHeldItem(weaponPoint);
     } else {
         SetLayerWeights(0, 0, 0, 0, 0);
-        if (ik && Launched() && _ParachutePart.IsGliding) ik->ClearHands();
+        PlaceHeldItem(weaponPoint);
+        if (ik && Launched() && _ParachutePart.IsGliding) {
+            ik->ClearHands();
+        } else if (HoldsItem()) {
+            ApplyItemHandGoals();
+        }
     }
-    // Placing the held item in the hand or the weapon point, and its hand goals, belong to
-    // the held items.
 }
 
 // ---- Per-frame managers ------------------------------------------------------------------
@@ -499,7 +501,15 @@ void Player::CheckOnSpawnIslandMan() {
     GameManager* hub = TheMan.Get();
     World* world = hub ? hub->ActiveWorld.Get() : nullptr;
     if (!world) return;
+    Transform* hips = ActiveModel ? ActiveModel->Hips.Get() : nullptr;
+    if (world->RandRelocatePlayer(self, OtherPlayerPositions(), hips) && IsLocalPlayer())
+        RealignCamera();
+}
+
+std::vector<Vector3> Player::OtherPlayerPositions() const {
     std::vector<Vector3> others;
+    const GameManager* hub = TheMan.Get();
+    if (!hub) return others;
     for (const Ref<GameObject>& entry : hub->ThePlayers) {
         const GameObject* object = entry.Get();
         if (!object || object == &Object()) continue;
@@ -507,8 +517,7 @@ void Player::CheckOnSpawnIslandMan() {
         if (other && other->ActiveType == Type::Player)
             others.push_back(object->GetTransform().Position());
     }
-    Transform* hips = ActiveModel ? ActiveModel->Hips.Get() : nullptr;
-    if (world->RandRelocatePlayer(self, others, hips) && IsLocalPlayer()) RealignCamera();
+    return others;
 }
 
 void Player::RegenerativeHealthMan() {
@@ -591,59 +600,6 @@ void Player::GameStartSetUp() {
 
 void Player::Emote(int Which) {
     if (IsMine) ActiveEmote = static_cast<float>(Which);
-}
-
-// ---- Damage and details --------------------------------------------------------------------
-
-void Player::RpcDamage(float Amount, bool CanDamageShield, int AttackerId,
-                       const std::string& DeathStyle, const Vector3& DamagePos) {
-    if (NetworkView* view = GetComponent<NetworkView>()) {
-        view->Rpc("Damage", RpcTarget::All,
-                  {Amount, CanDamageShield, AttackerId, DeathStyle, DamagePos});
-    } else {
-        Damage(Amount, CanDamageShield, AttackerId, DeathStyle, DamagePos);
-    }
-}
-
-void Player::Damage(float Amount, bool CanDamageShield, int AttackerId,
-                    const std::string& DeathStyle, const Vector3& DamagePos) {
-    if (IsLocalPlayer()) {
-        // Any hit pauses regeneration for five seconds.
-        RegenerativeWaitTimestamp = Now() + kRegenerationPauseAfterHit;
-        if (GameManager* hub = TheMan.Get()) hub->ShowHurtUi();
-    }
-    // The pre-match immunity, hit sounds, reactions and blast ragdolls of a hit belong to the
-    // damage rules of combat.
-    if (HealthAmount <= 0.0f) return;
-    float amount = Amount;
-    if (ShieldAmount > 0.0f && CanDamageShield) {
-        const float oldShield = ShieldAmount;
-        ShieldAmount = std::max(ShieldAmount - amount, 0.0f);
-        amount -= oldShield;
-    }
-    if (amount <= 0.0f) return;
-    HealthAmount -= amount;
-    if (HealthAmount > 0.0f) return;
-
-    AnimationTempVehicle.Reset();
-    AnimationTempSeatVehicle.Reset();
-    if (CanRagdoll) {
-        if (ThrowsBodyAway(DeathStyle)) {
-            SetRagdoll((DamagePos - GetTransform().Position()).Normalized(), 20.0f, 2.0f, -5.0f);
-        } else {
-            SetRagdoll(Vector3::Zero(), 0.0f, 0.0f, 0.0f);
-        }
-    }
-    HealthAmount = 0.0f;
-    if (!IsMine) return;
-    const bool byOther = AttackerId != 0 && AttackerId != NetworkId();
-    // Kill feed lines naming the killer, kill credits and pedestrian drops belong to combat.
-    if (byOther || !IsLocalPlayer()) return;
-    GameManager* hub = TheMan.Get();
-    if (!hub) return;
-    hub->ShowInfo("", nullptr,
-                  "<color=#008000ff>You</color> <color=#ff0000ff>self sabotaged</color>");
-    hub->ShowWastedUi();
 }
 
 // ---- Input and on-foot movement ------------------------------------------------------------

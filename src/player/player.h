@@ -28,6 +28,8 @@ class PlayerAudio;
 class Prefs;
 
 // Subsystems that later work brings; the character only holds their places.
+class Bones;
+class Collectible;
 class Item;
 class Lobby;
 class MeleeHelper;
@@ -84,12 +86,50 @@ public:
     // Shows model `Which` and takes its animator.
     void SetUpModel(int Which);
 
+    // ---- Damage, death and respawn (player_damage.cpp) ----
     // Sends the damage to every member of the room.
     void RpcDamage(float Amount, bool CanDamageShield, int AttackerId,
                    const std::string& DeathStyle, const Vector3& DamagePos);
     // Damage as every member applies it: shield first (when it may be hit), then health.
     void Damage(float Amount, bool CanDamageShield, int AttackerId, const std::string& DeathStyle,
                 const Vector3& DamagePos);
+    // The handlers VehicleDamage, TAddKills, TAddKilled and RPCShowMessage, declared with
+    // the character RPCs below, live in player_damage.cpp as well.
+    // Death consequences of a pedestrian or cop owned here.
+    void NPCDead(Player* TheKiller);
+    // Death consequences for the local player's inventory (offline only).
+    void LocalPlayerDead();
+    void Respawn();
+    // The body part of the active model nearest to `point`, or none.
+    Bones* GetBoneHit(const Vector3& point) const;
+
+    // ---- Held items (player_items.cpp) ----
+    // Gives the character an item or ammunition; a pickup is taken away when it pays.
+    void AddToItems(const std::string& TheName, Collectible* TheCollectible, bool IsAmmo,
+                    int AmountCount);
+    void SelectItem(int Which);
+    void RemoveItem(int Which, bool CreateCollectible, bool IsUsed, int Remaining,
+                    bool AutoDestruct);
+    void DestroyItem(int Which);
+    // Rebuilds a remote copy's slots from the streamed slot list.
+    void ClientItemMan();
+    int GetItemInt(const std::string& Name) const;
+    bool SameItemTypeInInventory(const Item& Which) const;
+    int SameItemTypeInInventoryInt(const Item& Which) const;
+    Item* GetActualItem(const std::string& TheName) const;
+    GameObject* GetItem(const std::string& TheName);
+    void Reload();
+    void FinishedReload();
+    // The handler MasterCreateCollectible, declared with the character RPCs below, lives in
+    // player_items.cpp.
+    // The reserve an ammunition name feeds, or none.
+    int* AmmoReserve(std::string_view AmmoName);
+    // The item in slot `slot`, or none.
+    Item* SlotItem(int slot) const;
+    // The name of that slot's item, "" for an empty slot.
+    std::string SlotItemName(std::size_t slot) const;
+    // Uses the held item: the owner fires for real, remote copies replay the look.
+    void ItemAction(bool IsMine = true);
     // ---- Character RPCs (player_rpcs.cpp) ----
     // Senders: each sends its RPC to every member, this one included.
     // Sends this character's details so that other members can dress their copies.
@@ -136,7 +176,6 @@ public:
     bool OnDrivingSeat() const;
 
     // Operations that other subsystems own; each does nothing until its subsystem fills it.
-    void SelectItem(int /*Which*/) {}
     void SelectBackBling(int /*Which*/) {}
     void ApplyCustData(const std::string& /*TheData*/) {}
     void ResetObjs() {}
@@ -144,7 +183,6 @@ public:
     void SetRagdoll(const Vector3& /*direction*/, float /*force*/, float /*realisticTime*/,
                     float /*bodyDirection*/) {}
     void RemoveRagdoll() {}
-    void Respawn() {}
 
     // The id of this character's network view; 0 when not networked.
     int NetworkId() const;
@@ -337,11 +375,10 @@ private:
     void VehicleMan();
     void TurrentMan() {}
     void ClientAiMan();
-    void ClientItemMan() {}
     void GhostMuzzleMan();
     void NetworkTransMan();
     // Remote copies: the held item replays its shot from the streamed hit (IsMine false).
-    void ReplayItemAction() {}
+    void ReplayItemAction();
     void ClientTurrentMan() {}
     // The hub's GetActiveVehicle: the vehicle whose TheName is `name`.
     Ref<VehicleManager> FindActiveVehicle(const std::string& name) const;
@@ -350,13 +387,13 @@ private:
     // The held item's aim point, turned to the streamed angles.
     void SetAimPointEuler(const Vector3& /*euler*/) {}
     // The muzzle of the held item when it is a gun.
-    Transform* HeldGunMuzzle() const { return nullptr; }
+    Transform* HeldGunMuzzle() const;
     // The hub's SpawnVehicle, on the master client.
     void SpawnVehicleForMember(int Which, const Vector3& SpawnPos, const Vector3& SpawnRot,
                                int TheId, bool isSpawnEnter);
     // The room object "Collectible" with its item, use, remaining count and auto-destruct.
-    void SpawnDroppedCollectible(const std::string& /*Name*/, const Vector3& /*Pos*/,
-                                 bool /*IsUsed*/, int /*Remaining*/, bool /*AutoDestruct*/) {}
+    void SpawnDroppedCollectible(const std::string& Name, const Vector3& Pos, bool IsUsed,
+                                 int Remaining, bool AutoDestruct);
     void ParachuteMan() {}
     void RopeMan() {}
     void SwimMan() {}
@@ -365,22 +402,37 @@ private:
     void RagdollMan() {}
     void EmoteMan() {}
     void BikeAnimMan();
-    void PressItemButton(int /*Which*/) {}
+    void PressItemButton(int Which);
     void OnMudContact(const ControllerColliderHit& /*hit*/) {}
     void OnLaunchPadContact(const ControllerColliderHit& /*hit*/) {}
     void OnPizzaJobContact(const ControllerColliderHit& /*hit*/) {}
-    bool DropFirstItem() { return false; }
-    void AddItem(const std::string& /*name*/, bool /*isAmmo*/, int /*count*/) {}
-    void Reload() {}
+    bool DropFirstItem();
+    void AddItem(const std::string& name, bool isAmmo, int count);
     void DamageVehicle(float amount);
     void RaiseCopAlert() {}
-    bool HoldsThrowable() const { return false; }
-    bool ItemShouldAction() const { return false; }
-    void ItemAction() {}
+    bool HoldsThrowable() const;
+    bool ItemShouldAction() const;
     bool PhoneInCameraMode() const { return false; }
-    bool HoldsAimableItem() const { return false; }
-    bool HoldsItem() const { return false; }
-    std::string SlotItemName(std::size_t /*slot*/) const { return {}; }
+    bool HoldsAimableItem() const;
+    bool HoldsItem() const;
+
+    // Combat pieces (player_damage.cpp, player_items.cpp).
+    void ApplyDeath(int AttackerId, const std::string& DeathStyle, const Vector3& DamagePos,
+                    bool blastApplied);
+    void OwnerDeathConsequences(int AttackerId, std::string DeathStyle, bool vehicleImpact);
+    void RelocateOnRespawn();
+    // The character with that network id, or none.
+    Player* CharacterById(int id) const;
+    // Where the other human characters of the match are (relocation keeps away from them).
+    std::vector<Vector3> OtherPlayerPositions() const;
+    void PressInventoryAfterRespawn();
+    void PlaceHeldItem(Transform* point);
+    void ApplyItemHandGoals();
+    Item* AddItemCopy(const Item& entry, int catalogueIndex, int slot);
+    void RebuildSlots();
+    void TakePickup(Collectible* TheCollectible);
+    // A rebuild removes and adds slots, which selects again: it must not start another.
+    bool rebuildingItems_ = false;
 
     // Seat pieces (vehicles/player_seats.cpp).
     bool UsesEnterAnimations() const;
@@ -394,8 +446,8 @@ private:
     bool WalkInterrupted(const VehicleManager& vehicle) const;
     bool WalkTowards(const Transform& target);
     Routine WalkToSeat(Ref<VehicleManager> vehicle, Ref<TheSeat> seat, bool* arrived);
-    Routine FollowPath(Ref<TheSeat> seat, const SeatPath* path, int start, int lowest, int step,
-                       std::string state, float until);
+    Routine FollowPath(Ref<TheSeat> seat, const SeatPath* path, int start, int lowest,
+                       int step, std::string state, float until);
     Routine EnterRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat);
     Routine DragOutRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat, bool dontEnter);
     Routine ExitRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat);

@@ -39,9 +39,25 @@ nlohmann::json MatchReport(const EngineContext& context) {
             {"position", Vec(p.position)},     {"euler", Vec(p.euler)}, {"grounded", p.grounded},
             {"crouching", p.crouching},        {"health", p.health},    {"shield", p.shield},
             {"IsGameStarted", p.IsGameStarted}};
+        report["localPlayer"]["heldItem"] = p.heldItem;
+        report["localPlayer"]["bullets"] = p.bullets;
+        report["localPlayer"]["ammo"] = {
+            {"ARAmmo", p.ARAmmo}, {"ShotGunAmmo", p.ShotGunAmmo}, {"RocketAmmo", p.RocketAmmo}};
     } else {
         report["localPlayer"] = nullptr;
     }
+    report["killFeed"] = match.killFeed;
+    nlohmann::json characters = nlohmann::json::array();
+    for (const CharacterReadout& c : match.characters) {
+        characters.push_back({{"name", c.name},
+                              {"type", c.type},
+                              {"local", c.local},
+                              {"kills", c.kills},
+                              {"deaths", c.deaths},
+                              {"health", c.health},
+                              {"heldItem", c.heldItem}});
+    }
+    report["characters"] = characters;
     nlohmann::json vehicles = nlohmann::json::array();
     for (const VehicleReadout& v : ReadVehicles(context)) {
         vehicles.push_back({{"name", v.name}, {"position", Vec(v.position)}, {"health", v.health},

@@ -1,0 +1,11 @@
+#include "player/bones.h"
+
+#include "player/player.h"
+
+namespace tess {
+
+void Bones::Awake() {
+    TheP = GetComponentInParent<Player>();
+}
+
+}  // namespace tess

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tess {
+
+class GameManager;
+
+// The hub's item buttons, forwarded to the inventory in use: the normal one when the hub
+// uses it, else the fixed one. Without an inventory screen the local character selects the
+// slot itself.
+void PressInventoryButton(GameManager& hub, int Which);
+// Marks button Which of the inventory in use as the selected one (with UseInventory).
+void ActivateInventoryButton(GameManager& hub, int Which);
+
+}  // namespace tess
