@@ -65,7 +65,9 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
     RunnerScript script;
     if (!LoadScriptOption(options, script, err)) return kExitUsage;
 
-    Engine engine(EngineOptionsFor(options));
+    EngineOptions engineOptions = EngineOptionsFor(options);
+    engineOptions.audioDevice = true;  // the window plays its sound
+    Engine engine(engineOptions);
     EngineContext& context = engine.Context();
     InstallGame(context.Registry(), engine.Content());
 
