@@ -9,6 +9,8 @@
 
 namespace tess {
 
+class GameObject;
+
 // A point in a world where a vehicle stands at the match start. Once the hub is set up the
 // master client spawns `TheVeh` there as a room object; every member hides the point.
 class VehSpawner final : public Behaviour {
@@ -25,5 +27,10 @@ public:
 private:
     Routine SpawnWhenReady();
 };
+
+// A world marker named "Parked_<VehicleType>_<template>_<anything>" becomes a spawn point of
+// that parked vehicle (the world layouts place their parked vehicles so); false for other
+// names or an unknown vehicle kind.
+bool PlaceParkedVehicle(GameObject& marker);
 
 }  // namespace tess

@@ -14,6 +14,7 @@
 #include "platform/core/layers.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
+#include "vehicles/veh_spawner.h"
 
 namespace tess {
 namespace {
@@ -165,6 +166,7 @@ void BuildRecords(SceneWriter& w, const WorldBlueprint& bp) {
             GameObject& object = w.Create(m.name, &root);
             object.GetTransform().SetPositionAndRotation(m.position,
                                                          Quaternion::Euler(0, m.yaw, 0));
+            PlaceParkedVehicle(object);
         }
     }
 }
