@@ -44,4 +44,15 @@ void ActivateInventoryButton(GameManager& hub, int Which) {
     if (button) button->Activated();
 }
 
+void PressNextItem(GameManager& hub, const Player& player) {
+    const int slots = static_cast<int>(player.TheItems.size());
+    for (int step = 1; step <= slots; ++step) {
+        const int slot = (player.ActiveItem + step) % slots;
+        if (player.SlotItem(slot)) {
+            hub.PressBtn(slot);
+            return;
+        }
+    }
+}
+
 }  // namespace tess

@@ -16,7 +16,7 @@ namespace {
 constexpr std::array<const char*, 9> kInputs = {
     "X", "V", "MouseX", "MouseV", "HandBrake", "AimPressed", "ShootPressed",
     "ThrottleUpPressed", "ThrottleDownPressed"};
-constexpr std::array<const char*, 3> kActions = {"Jump", "Crouch", "ToggleVehicle"};
+constexpr std::array<const char*, 4> kActions = {"Jump", "Crouch", "ToggleVehicle", "NextItem"};
 
 template <std::size_t N>
 bool Contains(const std::array<const char*, N>& names, const std::string& name) {

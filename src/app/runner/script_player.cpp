@@ -5,6 +5,7 @@
 #include "platform/core/engine_context.h"
 #include "player/player.h"
 #include "vehicles/vehicle_manager.h"
+#include "weapons/inventory_buttons.h"
 
 namespace tess {
 
@@ -79,6 +80,7 @@ void ScriptPlayer::Apply(EngineContext& context, const ScriptEvent& event, Scrip
         if (action == "Jump") player->Jump();
         if (action == "Crouch") player->ToggleCrouch();
         if (action == "ToggleVehicle") ToggleNearestVehicle(*hub, *player);
+        if (action == "NextItem") PressNextItem(*hub, *player);
     }
     ApplyScriptUiSteps(context, event);
 }
