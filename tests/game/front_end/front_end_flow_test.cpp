@@ -60,6 +60,9 @@ TEST(FrontEndFlow, FirstStartThenTheMatchThenASecondStartStraightToTheLobby) {
         game.RunSeconds(0.5);
         EXPECT_EQ(game.ActiveScene(), "Lobby") << "later starts wait for Play";
         EXPECT_EQ(game.TextOf("DebugText"), "Click to play");
+        // The room left behind does not stand in the way of the next game.
+        ASSERT_TRUE(game.Tap("PlayBtn"));
+        EXPECT_NE(RunIntoMatch(game), nullptr);
     }
     FrontEndFixture game(data.Path());
     ASSERT_TRUE(game.Boot());

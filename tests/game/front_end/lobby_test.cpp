@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "front_end/mode_btn.h"
 #include "game/front_end/front_end_fixture.h"
 #include "platform/core/game_object.h"
@@ -123,6 +125,31 @@ TEST_F(LobbyScene, AnOnlineFirstStartLeavesTheLobbyUsable) {
     EXPECT_TRUE(game.Session().IsConnected());
     EXPECT_FALSE(Playable());
     EXPECT_EQ(game.LogCount("eu The Region"), 1);
+}
+
+// A refused request must leave Play usable, or the player is stuck in the lobby.
+TEST_F(LobbyScene, FailedMatchmakingShowsWhyAndOffersPlayAgain) {
+    game.GetPrefs().SetString("LobbyType", "OnlineFreePlay");
+    game.GetPrefs().SetInt("_FirstStart", 1);
+    Enter();
+    game.RunSeconds(0.1);
+    Lobby& lobby = TheLobby();
+    struct Case {
+        std::function<void()> failure;
+        const char* status;
+    };
+    const Case cases[] = {
+        {[&] { lobby.OnCreateRoomFailed(ErrorCode::RoomNameTaken, "taken"); }, "CreateRoomFailed"},
+        {[&] { lobby.OnJoinRandomFailed(ErrorCode::NoMatchFound, "none"); },
+         "JoinRandomRoomFailed"},
+        {[&] { lobby.OnJoinLobbyFailed(ErrorCode::InvalidRequest, "no"); }, "JoinLobbyFailed"},
+    };
+    for (const Case& c : cases) {
+        lobby.PlayBtn->interactable = false;
+        c.failure();
+        EXPECT_EQ(game.TextOf("DebugText"), c.status);
+        EXPECT_TRUE(Playable()) << c.status;
+    }
 }
 
 TEST_F(LobbyScene, TheBalanceCountsUpToTheStoredCash) {
