@@ -131,12 +131,11 @@ bool UiService::IsPointerOverUi() const {
 
 // ---- Frame -------------------------------------------------------------------------------
 
-void UiService::EarlyUpdate() {
+void UiService::AfterUpdate() {
+    // Not at the frame start: services run in the order they were added, and the window,
+    // added last, delivers its events only in its own EarlyUpdate.
     InputService* input = InputOf(context_);
     if (!input) return;
-    // The input service may not have started this frame yet: services run in the order
-    // they were added.
-    input->ApplyQueued();
     ReadPointers(*input);
     ReadKeyboard(*input);
 }

@@ -22,15 +22,16 @@ class UiDrawList;
 
 // The UI of one running game: the screen it lays out on, pointer routing to widgets, the
 // keyboard focus of input fields, the open dropdown, and the draw list the window's renderer
-// executes. At each frame start it reads the input service (after that has applied its
-// events): the mouse's left button (unless the cursor is locked, or the mouse stands in for
-// a finger) and every touch are pointers; the wheel scrolls; typed text and editing keys go
-// to the focused input field. Headless it runs the same way on injected input.
+// executes. Each frame, after the behaviours' Update, it reads the frame's input from the
+// input service (by then every service, the window's included, has delivered its events):
+// the mouse's left button (unless the cursor is locked, or the mouse stands in for a finger)
+// and every touch are pointers; the wheel scrolls; typed text and editing keys go to the
+// focused input field. Headless it runs the same way on injected input.
 class UiService final : public EngineService {
 public:
     explicit UiService(EngineContext& context);
 
-    void EarlyUpdate() override;
+    void AfterUpdate() override;
 
     // ---- Screen ----------------------------------------------------------------------
     // Pixels of the drawable; headless 1280x720. The safe area is the whole screen unless
