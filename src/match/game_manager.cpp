@@ -21,6 +21,7 @@
 #include "player/player.h"
 #include "vehicles/veh_lib.h"
 #include "vehicles/vehicle_hub.h"
+#include "vehicles/vehicle_manager.h"
 #include "weapons/item_lib.h"
 #include "weapons/normal_inventory.h"
 #include "weapons/pool.h"
@@ -447,13 +448,18 @@ void GameManager::LocalPlayerSetup(GameObject& Which) {
         inventory->ManualStart(static_cast<int>(mode->TheMode));
 }
 
-void GameManager::RaycastShoot(const RaycastHit& hit, VehicleManager* /*TheVeh*/, Player* ThePl,
+void GameManager::RaycastShoot(const RaycastHit& hit, VehicleManager* TheVeh, Player* ThePl,
                                Turrent* /*turrent*/, float Damage, int TheShooterId,
                                const Vector3& HurtPos) {
-    if (!ThePl) return;
-    ResolveShot(*this, hit, {ThePl->HitPos, ThePl->HitNormal, ThePl->HitType}, "Shot",
-                ThePl->ActiveType == Player::Type::Player && ThePl->IsMine, Damage, TheShooterId,
-                HurtPos);
+    if (ThePl) {
+        ResolveShot(*this, hit, {ThePl->HitPos, ThePl->HitNormal, ThePl->HitType}, "Shot",
+                    ThePl->ActiveType == Player::Type::Player && ThePl->IsMine, Damage,
+                    TheShooterId, HurtPos);
+    } else if (TheVeh) {
+        ResolveShot(*this, hit, {TheVeh->HitPos, TheVeh->HitNormal, TheVeh->HitType},
+                    "Vehicle Shot", false, Damage, TheShooterId, HurtPos);
+    }
+    // A turret records its own hit and passes "Turrent" once turrets exist.
 }
 
 void GameManager::GetBloodHit(const Vector3& Pos) {

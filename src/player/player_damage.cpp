@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "camera_input_hud/the_cam.h"
 #include "match/game_manager.h"
 #include "match/game_mode.h"
 #include "match/game_services.h"
@@ -31,6 +32,7 @@ constexpr double kKnockBackLife = 0.1;
 constexpr float kFullHealth = 100.0f;
 constexpr float kFullShield = 100.0f;
 constexpr int kNpcKillXp = 50;
+constexpr float kFollowKillerDelay = 2.0f;
 const Vector3 kItemDropRise{0.0f, 1.0f, 0.0f};
 constexpr float kItemDropBack = 3.0f;
 
@@ -207,7 +209,8 @@ void Player::OwnerDeathConsequences(int AttackerId, std::string DeathStyle, bool
         if (local || vehicleImpact) ShowMessage(AttackerId, DeathStyle);
         if (local && hub) {
             ShowKillLine(*hub, KilledYouLine(hub->GetIdName(AttackerId), DeathStyle));
-            // The camera follows the killer for 2 s here once the gameplay camera exists.
+            if (TheCam* rig = hub->Cam.Get(); rig && attacker)
+                rig->SetTarget(&attacker->GetTransform(), kFollowKillerDelay);
         }
         if (npc && attacker && hub && attacker == hub->LocalCharacter()) {
             ShowKillLine(*hub, YouKilledLine(DeathStyle, TheName));
@@ -263,7 +266,8 @@ void Player::LocalPlayerDead() {
 void Player::Respawn() {
     const GameMode* mode = Mode();
     if (ActiveType == Type::Player) {
-        // The camera follows this character again here once the gameplay camera exists.
+        if (const GameManager* hub = TheMan.Get(); hub && hub->Cam && IsLocalPlayer())
+            hub->Cam->SetTarget(&GetTransform(), 0.0f);
         ShieldAmount = kFullShield;
         // The wanted level clears (ChangeLevel -1) and a held pizza stack resets here once
         // the wanted system and the pizza job exist.

@@ -1,7 +1,10 @@
 #include "weapons/hit_show.h"
 
+#include "camera_input_hud/the_cam.h"
+#include "match/game_manager.h"
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace tess {
@@ -51,6 +54,17 @@ void HitShow::SetText(std::string text) {
     Text = std::move(text);
 }
 
+void HitShow::FaceMainCamera() {
+    const GameManager* hub = GameManager::Instance(Context());
+    const TheCam* rig = hub ? hub->Cam.Get() : nullptr;
+    const Camera* camera = rig ? rig->MainCam.Get() : nullptr;
+    if (!camera) return;
+    Transform& self = GetTransform();
+    const Vector3 away = self.Position() - camera->GetTransform().Position();
+    // The face is a quad looking down -z: its back turned away from the camera.
+    if (away.SqrMagnitude() > 1e-6f) self.SetRotation(Quaternion::LookRotation(away));
+}
+
 void HitShow::OnEnable() {
     SetColor(kSimpleColor);
     FinalColor = Transparent(kSimpleColor);
@@ -91,7 +105,7 @@ void HitShow::Update() {
                                                    Clamp01(MoveSpeed * dt)));
         }
     }
-    // The number turns to face the main camera here once the gameplay camera exists.
+    FaceMainCamera();
     SetColor(LerpColor(TextColor, FinalColor, Clamp01(kFadeRate * dt)));
 }
 

@@ -32,6 +32,8 @@ public:
     // Colours the number for the kind of hit (a headshot also plays the headshot sound).
     void HitType(int type, GameManager* TheMan);
     void SetText(std::string text);
+    // Turns the number's face toward the gameplay camera, when there is one.
+    void FaceMainCamera();
 
     double Timestamp = 0.0;
     double MoveTimestamp = 0.0;

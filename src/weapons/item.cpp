@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "camera_input_hud/the_cam.h"
 #include "match/game_manager.h"
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
@@ -16,6 +17,7 @@ namespace tess {
 namespace {
 
 constexpr float kMuzzleClearance = 0.2f;
+constexpr float kCameraToMuzzleCheck = 2.0f;
 
 bool BelongsToCharacter(const RaycastHit& hit) {
     return hit.object && hit.object->GetComponentInParent<Player>() != nullptr;
@@ -149,11 +151,21 @@ bool Item::ObstacleFront(Transform& Muzzle) {
     if (!physics) return false;
     const std::uint32_t mask = ~LayerMask({"Bones", "Player", "Water"});
     RaycastHit hit;
-    const bool blocked = physics->Raycast(Muzzle.Position(), Muzzle.Forward(), hit,
-                                          kMuzzleClearance, mask, QueryTriggers::Ignore) &&
-                         !BelongsToCharacter(hit);
-    // The camera-side check (from the camera rig's look helper toward the muzzle) joins here
-    // once the gameplay camera exists.
+    bool blocked = physics->Raycast(Muzzle.Position(), Muzzle.Forward(), hit, kMuzzleClearance,
+                                    mask, QueryTriggers::Ignore) &&
+                   !BelongsToCharacter(hit);
+    if (!blocked) {
+        // A wall between the camera and the muzzle blocks as well: the shot would leave from
+        // behind it.
+        GameManager* hub = Hub();
+        const TheCam* rig = hub ? hub->Cam.Get() : nullptr;
+        if (Transform* helper = rig ? rig->MainCamLookHelper.Get() : nullptr) {
+            helper->LookAt(Muzzle.Position());
+            blocked = physics->Raycast(helper->Position(), helper->Forward(), hit,
+                                       kCameraToMuzzleCheck, mask, QueryTriggers::Ignore) &&
+                      !BelongsToCharacter(hit);
+        }
+    }
     if (!blocked) return false;
     const Player* holder = Holder();
     if (holder && holder->IsAiming && holder->ActiveType == Player::Type::Player) {

@@ -2,11 +2,13 @@
 
 #include <charconv>
 
+#include "camera_input_hud/the_cam.h"
 #include "match/game_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/physics_world.h"
 #include "player/bones.h"
 #include "player/player.h"
+#include "vehicles/vehicle_manager.h"
 #include "weapons/bullet_hit.h"
 #include "weapons/pool.h"
 #include "weapons/shot_receiver.h"
@@ -57,6 +59,10 @@ ShotOutcome Decide(const RaycastHit& hit, std::string_view DeathStyle, float Dam
         const ShotReceiver::Reaction reaction = receiver->OnShot(Damage, TheShooterId);
         return {reaction.surface, reaction.dealt, HitShow::HitShowType::Simple, nullptr};
     }
+    if (VehicleManager* vehicle = object->GetComponentInParent<VehicleManager>()) {
+        vehicle->RpcDamage(Damage, TheShooterId, false);
+        return {static_cast<int>(Surface::Metal), Damage, HitShow::HitShowType::Simple, nullptr};
+    }
     return {SurfaceOfTag(object->Tag()), 0.0f, HitShow::HitShowType::Simple, nullptr};
 }
 
@@ -70,12 +76,16 @@ void ShowMark(Pool& pool, const RaycastHit& hit, int surface) {
     mark->SetType(surface);
 }
 
-void ShowNumber(GameManager& hub, Pool& pool, const Vector3& at, const ShotOutcome& outcome) {
+void ShowNumber(GameManager& hub, Pool& pool, Vector3 at, bool humanShooter,
+                const ShotOutcome& outcome) {
     HitShow* number = pool.GetHitShow();
     if (!number) return;
-    // The number stands at the camera rig's aim point for the human player once the
-    // gameplay camera exists, and faces the main camera.
+    // The human player sees it where the camera rig's aim met the world.
+    const TheCam* rig = hub.Cam.Get();
+    if (const Transform* aimed = humanShooter && rig ? rig->HitPos.Get() : nullptr)
+        at = aimed->Position();
     number->GetTransform().SetPosition(at);
+    number->FaceMainCamera();
     number->SetText(DamageNumberText(outcome.dealt));
     number->HitType(static_cast<int>(outcome.kind), &hub);
 }
@@ -94,7 +104,7 @@ void RecordMiss(ShotRecord shooter, const Vector3& missPoint) {
 }
 
 ShotOutcome ResolveShot(GameManager& hub, const RaycastHit& hit, ShotRecord shooter,
-                        std::string_view DeathStyle, bool /*humanShooter*/, float Damage,
+                        std::string_view DeathStyle, bool humanShooter, float Damage,
                         int TheShooterId, const Vector3& HurtPos) {
     shooter.HitPos = hit.point;
     shooter.HitNormal = hit.normal;
@@ -103,7 +113,7 @@ ShotOutcome ResolveShot(GameManager& hub, const RaycastHit& hit, ShotRecord shoo
     Pool* pool = hub.ThePool.Get();
     if (!pool) return outcome;
     ShowMark(*pool, hit, outcome.surface);
-    if (outcome.dealt != 0.0f) ShowNumber(hub, *pool, hit.point, outcome);
+    if (outcome.dealt != 0.0f) ShowNumber(hub, *pool, hit.point, humanShooter, outcome);
     return outcome;
 }
 

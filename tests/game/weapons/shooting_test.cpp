@@ -11,6 +11,7 @@
 #include "platform/render/camera.h"
 #include "player/bones.h"
 #include "player/model.h"
+#include "vehicles/vehicle_manager.h"
 #include "weapons/bullet_hit.h"
 #include "weapons/gun.h"
 #include "weapons/hit_show.h"
@@ -144,6 +145,46 @@ TEST_F(ShootingTest, SurfacesByTagShowAMarkAndNoNumber) {
     EXPECT_EQ(ShownMarks(combat.ThePool()), 4);
     game().RunSeconds(3.2);
     EXPECT_EQ(ShownMarks(combat.ThePool()), 0);
+}
+
+TEST_F(ShootingTest, AVehicleTakesTheGunsDamageAndShowsMetal) {
+    GameObject* car =
+        game().Session().Instantiate("Vehicles/Cars/Compact", {10, 1, 30}, Quaternion::Identity());
+    ASSERT_NE(car, nullptr);
+    game().RunSeconds(0.5);
+    VehicleManager& vehicle = *car->GetComponent<VehicleManager>();
+    const float before = vehicle.Health;
+    const RaycastHit hit =
+        Cast(car->GetTransform().Position() + Vector3{0, 0.5f, -6}, Vector3::Forward());
+    ASSERT_NE(hit.object, nullptr);
+    ASSERT_NE(hit.object->GetComponentInParent<VehicleManager>(), nullptr);
+    const ShotOutcome outcome = Resolve(hit, 12.0f);
+    EXPECT_EQ(outcome.surface, static_cast<int>(Surface::Metal));
+    EXPECT_FLOAT_EQ(outcome.dealt, 12.0f);
+    EXPECT_FLOAT_EQ(vehicle.Health, before - 12.0f);
+    EXPECT_NE(ShownNumber(combat.ThePool()), nullptr);
+}
+
+TEST_F(ShootingTest, AHardKnockOnABodyPartHurtsItsCharacterAsAFall) {
+    Player& victim = combat.Spawn({0, 1, 8}, 180.0f);
+    victim.ShieldAmount = 0;
+    Bones* head = nullptr;
+    std::vector<Bones*> parts;
+    victim.ActiveModel->Object().GetComponentsInChildren(parts);
+    for (Bones* b : parts) {
+        if (b->Object().Name() == "Head") head = b;
+    }
+    ASSERT_NE(head, nullptr);
+    // A ragdolled body's part has a collider; a crate flies into it at 15 m/s.
+    head->Object().AddComponent<SphereCollider>().SetRadius(0.12f);
+    GameObject& crate = game().Context().CreateObject("Crate");
+    crate.GetTransform().SetPosition(head->GetTransform().Position() + Vector3{0, 0.11f, -1.0f});
+    crate.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 0.2f});
+    Rigidbody& body = crate.AddComponent<Rigidbody>();
+    body.SetUseGravity(false);
+    body.SetVelocity({0, 0, 15});
+    ASSERT_TRUE(game().RunUntil([&] { return victim.HealthAmount < 100.0f; }, 1.0));
+    EXPECT_NEAR(victim.HealthAmount, 100.0f - 15.0f / 5.0f, 0.6f);
 }
 
 TEST_F(ShootingTest, TwoShotsWithinTheFireRateFireOnce) {
