@@ -65,6 +65,8 @@ TEST(FrontEndFlow, FirstStartThenTheMatchThenASecondStartStraightToTheLobby) {
         EXPECT_NE(RunIntoMatch(game), nullptr);
     }
     FrontEndFixture game(data.Path());
+    // No account server here: the name stays as typed.
+    game.GetPrefs().SetString("ServerAddress", "127.0.0.1:9");
     ASSERT_TRUE(game.Boot());
     std::set<std::string> seen;
     ASSERT_TRUE(game.RunUntil(
