@@ -103,7 +103,7 @@ void Gun::Shoot(bool IsMine) {
     GameManager* hub = GameManager::Instance(Context());
     Pool* pool = hub ? hub->ThePool.Get() : nullptr;
     if (pool && ghost) pool->GetBulletPath(*ghost, holder->HitPos);
-    // The item's EffectSound plays here once audio exists.
+    item->PlayEffectSound();
     item->Recoil();
 }
 

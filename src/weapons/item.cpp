@@ -9,6 +9,7 @@
 #include "platform/core/layers.h"
 #include "platform/physics/physics_world.h"
 #include "player/player.h"
+#include "player/player_audio.h"
 #include "weapons/ammo_rules.h"
 #include "weapons/item_shooter.h"
 
@@ -206,6 +207,12 @@ void Item::MoveHolderToward(const Transform* pose, bool snap) {
                                            Clamp01(_EffectMan.ResetPosSpeed * dt)));
     holder->SetLocalRotation(Quaternion::Slerp(holder->LocalRotation(), pose->LocalRotation(),
                                                Clamp01(_EffectMan.ResetRotSpeed * dt)));
+}
+
+void Item::PlayEffectSound() {
+    Player* holder = Holder();
+    PlayerAudio* audio = holder ? holder->GetComponentInChildren<PlayerAudio>() : nullptr;
+    if (audio && !EffectSound.empty()) audio->PlayEffect(EffectSound, 0.0f);
 }
 
 void Item::CamShake() {

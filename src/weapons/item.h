@@ -43,6 +43,8 @@ public:
     void ResetRecoil();
     void ReturnToRest();
     void CamShake();
+    // The firing sound (EffectSound) from the holder's own audio source.
+    void PlayEffectSound();
 
     // The character holding this item (its copy under the character), or none.
     Player* Holder() const;

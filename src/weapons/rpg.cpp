@@ -28,6 +28,7 @@ void RPG::Shoot(bool IsMine) {
         item->CheckReload();
         item->CamShake();
     }
+    item->PlayEffectSound();
     item->Recoil();
 }
 

@@ -19,7 +19,7 @@ void Throwable::VisitFields(FieldVisitor& v) {
 }
 
 void Throwable::Shoot(bool /*IsMine*/) {
-    const Item* item = GetComponent<Item>();
+    Item* item = GetComponent<Item>();
     Player* holder = item ? item->Holder() : nullptr;
     if (!holder) return;
     const double now = Context().Time().Time();
@@ -27,6 +27,7 @@ void Throwable::Shoot(bool /*IsMine*/) {
     // The throw animation runs while ThrowTimestamp lies ahead; its release event throws
     // the projectile once throwables exist.
     holder->ThrowTimestamp = now + kThrowTime;
+    item->PlayEffectSound();
 }
 
 }  // namespace tess
