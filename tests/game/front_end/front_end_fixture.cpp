@@ -8,6 +8,7 @@
 
 #include "front_end/front_end_components.h"
 #include "match/game_components.h"
+#include "match/game_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/network/network_session.h"
 #include "platform/storage/prefs_service.h"
@@ -92,6 +93,17 @@ bool FrontEndFixture::RunUntilReal(const std::function<bool()>& done, double max
 
 bool FrontEndFixture::RunUntilScene(std::string_view name, double maxSeconds) {
     return RunUntil([&] { return ActiveScene() == name; }, maxSeconds);
+}
+
+bool FrontEndFixture::RunUntilMatchSetUp(double maxSeconds) {
+    const bool setUp = RunUntil(
+        [&] {
+            const GameManager* hub = GameManager::Instance(Context());
+            return hub && hub->Init;
+        },
+        maxSeconds);
+    Context().RunFrames(1);
+    return setUp;
 }
 
 std::string FrontEndFixture::ActiveScene() const {

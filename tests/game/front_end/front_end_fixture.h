@@ -34,6 +34,8 @@ public:
     // Runs frames until `done` holds; false when `maxSeconds` of game time pass first.
     bool RunUntil(const std::function<bool()>& done, double maxSeconds);
     bool RunUntilScene(std::string_view name, double maxSeconds);
+    // Until the match hub has finished its set-up (and one frame more, for the overlays).
+    bool RunUntilMatchSetUp(double maxSeconds = 10.0);
     // For waits on a network: frames paced in real time, until `done` or `maxRealSeconds`.
     bool RunUntilReal(const std::function<bool()>& done, double maxRealSeconds);
     // The active scene's name, "" when none.

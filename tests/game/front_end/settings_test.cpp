@@ -191,13 +191,7 @@ TEST(MatchSettings, StoredChoicesApplyToTheHubAtStart) {
     prefs.SetString("LobbyType", "SinglePlayer");
     game.Session().SetOfflineMode(true);
     ASSERT_TRUE(game.LoadScene("Match"));
-    ASSERT_TRUE(game.RunUntil(
-        [&] {
-            const GameManager* hub = GameManager::Instance(game.Context());
-            return hub && hub->Init;
-        },
-        10.0));
-    game.RunSeconds(0.04);
+    ASSERT_TRUE(game.RunUntilMatchSetUp());
     const GameManager& hub = *GameManager::Instance(game.Context());
     EXPECT_EQ(hub._InputType, GameManager::InputType::Controller);
     EXPECT_FLOAT_EQ(hub._Sensitivity.XSens, 0.5f);
@@ -226,13 +220,7 @@ TEST(MatchSettings, TheExitDialogLeavesTheMatchForTheLobbyBehindTheLoadingScreen
     game.Session().SetOfflineMode(true);
     game.Session().CreateRoom("SinglePlayer");
     ASSERT_TRUE(game.LoadScene("Match"));
-    ASSERT_TRUE(game.RunUntil(
-        [&] {
-            const GameManager* hub = GameManager::Instance(game.Context());
-            return hub && hub->Init;
-        },
-        10.0));
-    game.RunSeconds(0.04);
+    ASSERT_TRUE(game.RunUntilMatchSetUp());
     ASSERT_TRUE(game.Tap("MenuExitBtn"));
     EXPECT_EQ(game.TextOf("Header"), "Exit");
     ASSERT_TRUE(game.Tap("DialogOk"));
