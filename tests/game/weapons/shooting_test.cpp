@@ -13,6 +13,7 @@
 #include "player/model.h"
 #include "vehicles/vehicle_manager.h"
 #include "weapons/bullet_hit.h"
+#include "weapons/bullet_show.h"
 #include "weapons/gun.h"
 #include "weapons/hit_show.h"
 #include "weapons/item.h"
@@ -185,6 +186,33 @@ TEST_F(ShootingTest, AHardKnockOnABodyPartHurtsItsCharacterAsAFall) {
     body.SetVelocity({0, 0, 15});
     ASSERT_TRUE(game().RunUntil([&] { return victim.HealthAmount < 100.0f; }, 1.0));
     EXPECT_NEAR(victim.HealthAmount, 100.0f - 15.0f / 5.0f, 0.6f);
+}
+
+int ShownTracers(Pool& pool) {
+    int count = 0;
+    for (const auto& entry : pool.BulletPathObjs) count += entry && entry->Object().ActiveSelf();
+    return count;
+}
+
+TEST_F(ShootingTest, ACopyReplaysATracerAlwaysAndAMarkOnlyForAStreamedImpact) {
+    Player& copy = combat.Spawn({6, 1, 0});
+    Item* gun = combat.GiveAndSelect(copy, "Handgun");
+    ASSERT_NE(gun, nullptr);
+    copy.IsMine = false;  // a remote copy: its hit comes from the stream
+    Pool& pool = combat.ThePool();
+    const int bullets = gun->Bullets;
+    copy.HitType = static_cast<int>(Surface::None);
+    copy.HitPos = {6, 40, 100};
+    gun->Action(false);
+    EXPECT_EQ(ShownTracers(pool), 1);
+    EXPECT_EQ(ShownMarks(pool), 0);
+    EXPECT_EQ(gun->Bullets, bullets);                // a copy's magazine is its owner's business
+    gun->GetComponent<Gun>()->ShootTimestamp = 0.0;  // the next streamed shot
+    copy.HitType = static_cast<int>(Surface::Metal);
+    copy.HitPos = {6, 1, 12};
+    copy.HitNormal = Vector3::Back();
+    gun->Action(false);
+    EXPECT_EQ(ShownMarks(pool), 1);
 }
 
 TEST_F(ShootingTest, TwoShotsWithinTheFireRateFireOnce) {
