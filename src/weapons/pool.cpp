@@ -33,6 +33,13 @@ GameObject* TakeHidden(const std::vector<Ref<GameObject>>& objects) {
     return nullptr;
 }
 
+// Hidden, or out of its life while stuck to something hidden (its own frame does not run then).
+bool Free(const BulletHit& mark) {
+    const GameObject& object = mark.Object();
+    return !object.ActiveSelf() ||
+           (!object.ActiveInHierarchy() && mark.timestamp < object.Context().Time().Time());
+}
+
 }  // namespace
 
 void Pool::VisitFields(FieldVisitor& v) {
@@ -88,7 +95,9 @@ BulletHit* Pool::GetBulletHit() {
             entry = object ? object->GetComponent<BulletHit>() : nullptr;
         }
         BulletHit* mark = entry.Get();
-        if (!mark || mark->Object().ActiveSelf()) continue;
+        if (!mark || !Free(*mark)) continue;
+        // A mark whose life ran out under a hidden object never got to hide itself.
+        if (mark->Object().ActiveSelf()) mark->Object().SetActive(false);
         mark->Object().SetActive(true);
         return mark;
     }

@@ -296,6 +296,16 @@ TEST(ShotPool, TheTwentyFirstTakeFindsNothingAndADestroyedMarkIsReplaced) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(pool.BulletHitObjs[3].Get(), fresh);
     EXPECT_EQ(pool.BulletHitObjs.size(), 20u);
+    // A mark stuck to something hidden cannot hide itself; once its life is over it is free.
+    GameObject& hidden = combat.game.Context().CreateObject("Hidden");
+    BulletHit* stuckUnderHidden = pool.BulletHitObjs[5].Get();
+    stuckUnderHidden->GetTransform().SetParent(&hidden.GetTransform());
+    hidden.SetActive(false);
+    combat.game.RunSeconds(3.5);
+    for (int i = 0; i < 20; ++i) {
+        if (i != 5) pool.BulletHitObjs[static_cast<std::size_t>(i)]->Object().SetActive(true);
+    }
+    EXPECT_EQ(pool.GetBulletHit(), stuckUnderHidden);
 }
 
 }  // namespace
