@@ -117,7 +117,8 @@ void GameManager::_JumpPress() {
 }
 
 void GameManager::HornPress() {
-    // The driven vehicle's PressHorn comes with the vehicle core.
+    const Player* local = LocalCharacter();
+    if (VehicleManager* vehicle = local ? local->TheVehicle.Get() : nullptr) vehicle->PressHorn();
 }
 
 }  // namespace tess

@@ -3,25 +3,28 @@
 #include "match/game_manager.h"
 #include "platform/input/input_service.h"
 #include "player/player.h"
+#include "vehicles/vehicle_manager.h"
 
 namespace tess {
 
 namespace {
 
 constexpr float kSelfDamage = 10.0f;
+constexpr float kVehicleDamage = 20.0f;
 constexpr int kRestoreAmount = 20;
+constexpr float kFuelBurn = 10.0f;
 
 void DamageKey(Player& local) {
-    if (local.TheVehicle) {
-        // The vehicle's RpcDamage with 20, attacker 0 and no explosion comes with vehicle damage.
+    if (VehicleManager* vehicle = local.TheVehicle.Get()) {
+        vehicle->RpcDamage(kVehicleDamage, 0, false);
         return;
     }
     local.RpcDamage(kSelfDamage, true, 0, "self sabotaged", Vector3::Zero());
 }
 
 void RepairKey(Player& local) {
-    if (local.TheVehicle) {
-        // The vehicle's Repair with 20 comes with fuel and repair.
+    if (VehicleManager* vehicle = local.TheVehicle.Get()) {
+        vehicle->Repair(kRestoreAmount);
         return;
     }
     local.RestoreHealth(kRestoreAmount);
@@ -38,7 +41,10 @@ void RunTestKeys(GameManager& hub, const InputService& input) {
     if (!local) return;
     if (input.GetKeyDown(KeyCode::PageDown)) DamageKey(*local);
     if (input.GetKeyDown(KeyCode::PageUp)) RepairKey(*local);
-    // Keypad + held in a vehicle burns 10 fuel a frame once fuel exists.
+    if (VehicleManager* vehicle = local->TheVehicle.Get();
+        vehicle && input.GetKey(KeyCode::KeypadPlus)) {
+        vehicle->BurnFuel(kFuelBurn);
+    }
 }
 
 }  // namespace tess

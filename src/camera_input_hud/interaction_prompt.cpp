@@ -10,6 +10,8 @@
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"
 #include "player/player.h"
+#include "vehicles/the_seat.h"
+#include "vehicles/vehicle_manager.h"
 
 namespace tess {
 
@@ -47,11 +49,9 @@ Found FindInChildren(GameObject& which, Interactable::Kind kind) {
     return {};
 }
 
-// The offered object as the prompt keeps it: a vehicle or a turret.
-Interactable* OfferedOn(GameObject* object) {
-    if (!object) return nullptr;
-    if (Interactable* vehicle = FindOn(*object, Interactable::Kind::Vehicle).what) return vehicle;
-    return FindOn(*object, Interactable::Kind::Turrent).what;
+// A vehicle that can take the player now: alive, with a free seat.
+TheSeat* FreeSeatOf(const VehicleManager& vehicle) {
+    return vehicle.Health > 0.0f ? vehicle.GetSeat() : nullptr;
 }
 
 std::optional<Vector3> ScreenPoint(const GameManager& hub, const Vector3& world) {
@@ -75,11 +75,12 @@ void GameManager::Interact(GameObject& Which) {
     Player* local = LocalCharacter();
     if (!local) return;
     using Kind = Interactable::Kind;
-    if (const Found vehicle = FindInParents(Which, Kind::Vehicle);
-        vehicle.what && vehicle.what->Available()) {
-        if (Transform* seat = vehicle.what->OfferSeat(*local)) {
-            SetInteractPos(*seat);
-            TempInteractObj = vehicle.object;
+    if (VehicleManager* vehicle = Which.GetComponentInParent<VehicleManager>()) {
+        if (TheSeat* seat = FreeSeatOf(*vehicle)) {
+            local->SetTempVeh(vehicle);
+            const Transform* mark = seat->Seat.Get();
+            SetInteractPos(mark ? *mark : seat->GetTransform());
+            TempInteractObj = &vehicle->Object();
             return;
         }
     }
@@ -97,7 +98,7 @@ void GameManager::Interact(GameObject& Which) {
     }
 }
 
-void GameManager::SetInteractPos(Transform& _Pos) {
+void GameManager::SetInteractPos(const Transform& _Pos) {
     InteractTimestamp = Now() + kPromptLife;
     PlaceOnScreen(*this, InteractObj.Get(), _Pos.Position());
 }
@@ -110,8 +111,13 @@ void GameManager::InteractMan() {
 
 void GameManager::ToggleInteract() {
     Player* local = LocalCharacter();
-    Interactable* offered = OfferedOn(TempInteractObj.Get());
-    if (local && offered) offered->Use(*local);
+    GameObject* offered = TempInteractObj.Get();
+    if (!local || !offered) return;
+    if (offered->GetComponent<VehicleManager>()) {
+        local->ToggleVehicle();
+    } else if (Interactable* turret = FindOn(*offered, Interactable::Kind::Turrent).what) {
+        turret->Use(*local);
+    }
 }
 
 void GameManager::Press_Interact() {
@@ -119,8 +125,9 @@ void GameManager::Press_Interact() {
         ToggleInteract();
         return;
     }
-    // In a vehicle Player.ExitVehicle (not forced, not removed), on a turret
-    // Player.ExitTurrent: they come with the seats and the turrets.
+    Player* local = LocalCharacter();
+    if (local && local->TheVehicle) local->ExitVehicle(false, false);
+    // On a turret Player.ExitTurrent, once turrets exist.
 }
 
 void GameManager::ShowCantShoot(const Vector3& _Pos) {

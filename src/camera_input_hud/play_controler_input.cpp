@@ -7,19 +7,15 @@
 #include "platform/core/game_object.h"
 #include "platform/input/input_service.h"
 #include "player/player.h"
+#include "vehicles/vehicle_manager.h"
 
 namespace tess {
 
 namespace {
 
-// Seat 0 is the driver's.
-bool OnDrivingSeat(const Player& player) {
-    return player.TheVehicle && player.WhichSeat == 0;
-}
-
 bool InAircraft(const Player& player) {
-    const VehicleView* vehicle = VehicleViewOf(player.TheVehicle.Get());
-    return vehicle && vehicle->IsAircraft();
+    const std::optional<VehicleView> vehicle = VehicleViewOf(player.TheVehicle.Get());
+    return vehicle && vehicle->IsAircraft;
 }
 
 }  // namespace
@@ -138,7 +134,7 @@ void PlayControlerInput::WriteMovement(GameManager& hub, const Player* local) {
 void PlayControlerInput::WriteButtons(GameManager& hub, const Player* local) {
     // Over a button aim and fire keep their state, so a tap on the UI never shoots.
     if (hub.IsPointerOverUIObject()) return;
-    const bool driving = local && OnDrivingSeat(*local);
+    const bool driving = local && local->OnDrivingSeat();
     hub.AimPressed = driving ? Secondary_AimPress.IsPressed() : AimPress.IsPressed();
     hub.ShootPressed = driving ? Secondary_ShootPress.IsPressed() : ShootPress.IsPressed();
     hub.ThrottleDownPressed = AimPress.IsPressed();
@@ -194,7 +190,8 @@ void PlayControlerInput::_PhoneToggle() {
 }
 
 void PlayControlerInput::_SwitchSeat() {
-    // Player.ChangeSeat in a vehicle comes with the seats.
+    Player* local = Local();
+    if (local && local->TheVehicle) local->ChangeSeat();
 }
 
 void PlayControlerInput::_EmotePress() {
@@ -205,7 +202,9 @@ void PlayControlerInput::_EmotePress() {
 }
 
 void PlayControlerInput::_VehicleWeaponChange() {
-    // The driven vehicle's ChangeWeapon comes with the vehicle weapons.
+    const Player* local = Local();
+    VehicleManager* vehicle = local ? local->TheVehicle.Get() : nullptr;
+    if (vehicle && local->OnDrivingSeat()) vehicle->ChangeWeapon();
 }
 
 void PlayControlerInput::_HornPress() {

@@ -13,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
 #include "player/player.h"
 
 namespace tess {
@@ -31,18 +32,13 @@ constexpr float kStillVehicle = 1.0f;
 constexpr float kEntryPoseProgress = 0.2f;
 constexpr float kSlowTouch = 100.0f;  // squared pixels per frame
 
-// Progress 0..1 of the animated entry into or exit from a vehicle; the seats' entry
-// animation publishes it once it exists.
-float AnimProgress(const Player& /*player*/) {
-    return 0.0f;
-}
-
 bool InAnimatedVehicleMove(const Player& player) {
     return player.AnimationTempVehicle || player.AnimationTempSeatVehicle;
 }
 
-const TurretView* MannedTurret(const Player& player) {
-    return player.InTurrent || player._Turrent ? TurretViewOf(player._Turrent.Get()) : nullptr;
+std::optional<TurretView> MannedTurret(const Player& player) {
+    if (!player.InTurrent && !player._Turrent) return std::nullopt;
+    return TurretViewOf(player._Turrent.Get());
 }
 
 bool OnTurret(const Player& player) {
@@ -237,7 +233,7 @@ bool TheCam::OnFoot(const Player& player) const {
     const bool noVehicle = !player.TheVehicle;
     if (noVehicle && !player.AnimationTempVehicle) return true;
     if (player.AnimationTempSeatVehicle) return true;
-    return noVehicle && player.AnimationTempVehicle && AnimProgress(player) < kEntryPoseProgress;
+    return noVehicle && player.AnimationTempVehicle && player.AnimProgress() < kEntryPoseProgress;
 }
 
 void TheCam::PoseStep(Player* player, bool local) {
@@ -246,9 +242,9 @@ void TheCam::PoseStep(Player* player, bool local) {
     const float s = MoveSpeed * dt;
     Transform* pivot = Pivot.Get();
     if (player && player->IsAiming) {
-        const TurretView* turret = MannedTurret(*player);
+        const std::optional<TurretView> turret = MannedTurret(*player);
         const Transform* pose =
-            turret ? turret->AimPos() : (player->IsCrouch ? CrouchAimPos.Get() : AimPos.Get());
+            turret ? turret->AimPos : (player->IsCrouch ? CrouchAimPos.Get() : AimPos.Get());
         if (pose) {
             if (pivot) {
                 pivot->SetLocalPosition(
@@ -304,19 +300,19 @@ void TheCam::TurnTowardsCamRot(const Player& player, float dt) {
 }
 
 void TheCam::VehiclePose(Player& player, bool local, Pose& pose) {
-    const VehicleView* animated = VehicleViewOf(player.AnimationTempVehicle.Get());
-    const VehicleView* vehicle = animated ? animated : VehicleViewOf(player.TheVehicle.Get());
+    const std::optional<VehicleView> animated = VehicleViewOf(player.AnimationTempVehicle.Get());
+    const std::optional<VehicleView> own = VehicleViewOf(player.TheVehicle.Get());
+    const std::optional<VehicleView> vehicle = animated ? animated : own;
     if (!vehicle) return;
-    const TurretView* turret = MannedTurret(player);
+    const std::optional<TurretView> turret = MannedTurret(player);
     const Transform* source =
-        animated ? animated->VehCamPos() : (turret ? turret->CamPos() : vehicle->VehCamPos());
+        animated ? animated->VehCamPos : (turret ? turret->CamPos : vehicle->VehCamPos);
     Transform* vehPos = VehPos.Get();
     if (vehPos && source) {
         vehPos->SetLocalPosition(source->LocalPosition());
         vehPos->SetLocalRotation(source->LocalRotation());
     }
-    const VehicleView* own = VehicleViewOf(player.TheVehicle.Get());
-    const std::optional<float> trailer = own ? own->TrailerCamScale() : std::nullopt;
+    const std::optional<float> trailer = own ? own->TrailerCamScale : std::nullopt;
     const float goal = trailer.value_or(1.0f);
     Scale += (goal - Scale) * Clamp01(DeltaTime());
     if (vehPos) pose = {vehPos->LocalPosition() * Scale, vehPos->LocalRotation()};
@@ -330,9 +326,9 @@ void TheCam::VehiclePose(Player& player, bool local, Pose& pose) {
 void TheCam::VehicleFollow(const Player& player, bool local, const VehicleView& vehicle) {
     const float dt = DeltaTime();
     const double now = Now();
-    VehSpeed = VehicleFollowSpeed(vehicle.Velocity(), vehicle.IsAeroplane(), VehSpeedCamCurve);
+    VehSpeed = VehicleFollowSpeed(vehicle.Velocity, vehicle.IsAeroplane, VehSpeedCamCurve);
     Transform& rig = GetTransform();
-    if (const Transform* anchor = vehicle.CamPos()) rig.SetPosition(anchor->Position());
+    if (const Transform* anchor = vehicle.CamPos) rig.SetPosition(anchor->Position());
     const bool spectatedLook = !local && player.SendRotInfo;
     if (LookTimestamp > now || spectatedLook) {
         const GameManager* hub = TheMan.Get();
@@ -344,14 +340,15 @@ void TheCam::VehicleFollow(const Player& player, bool local, const VehicleView& 
         }
         return;
     }
-    const Transform& body = vehicle.VehicleTransform();
+    if (!vehicle.Body) return;
+    const Transform& body = *vehicle.Body;
     const Vector3 position = body.Position();
     const float forward = body.InverseTransformDirection(position - LastPos).z;
     LastPos = position;
     RotAngle = SwingRotAngle(RotAngle, forward, VehSpeed, dt);
     const Vector3 euler = body.EulerAngles();
     const Quaternion goal = Quaternion::Euler(euler.x, euler.y + RotAngle, euler.z);
-    const float rate = VehRotSpeed * dt * (vehicle.IsAeroplane() ? 2.0f : 1.0f);
+    const float rate = VehRotSpeed * dt * (vehicle.IsAeroplane ? 2.0f : 1.0f);
     rig.SetRotation(Quaternion::Slerp(rig.Rotation(), goal, rate));
 }
 
@@ -373,14 +370,15 @@ void TheCam::FreeLook(Player* player, bool local) {
     }
     float upper = MaxX;
     float lower = -MaxX;
-    const VehicleView* vehicle = player ? VehicleViewOf(player->TheVehicle.Get()) : nullptr;
-    const TurretView* turret = player ? MannedTurret(*player) : nullptr;
-    if (const auto limits = vehicle ? vehicle->WeaponPitchLimits() : std::nullopt) {
-        upper = limits->MaxXRot;
-        lower = limits->MinXRot;
-        if (vehicle->Velocity() < kStillVehicle) LookTimestamp = now + kLookLife;
+    const std::optional<VehicleView> vehicle =
+        player ? VehicleViewOf(player->TheVehicle.Get()) : std::nullopt;
+    const std::optional<TurretView> turret = player ? MannedTurret(*player) : std::nullopt;
+    if (vehicle && vehicle->WeaponPitchLimits) {
+        upper = vehicle->WeaponPitchLimits->MaxXRot;
+        lower = vehicle->WeaponPitchLimits->MinXRot;
+        if (vehicle->Velocity < kStillVehicle) LookTimestamp = now + kLookLife;
     } else if (turret) {
-        upper = turret->MaxXRot();
+        upper = turret->MaxXRot;
     }
     Transform& rig = GetTransform();
     const Vector3 euler = rig.EulerAngles();
@@ -409,8 +407,20 @@ void TheCam::WaterCheck() {
     UnderWater = physics->Raycast(eye + Vector3::Up() * kWaterProbeHeight, Vector3::Down(), hit,
                                   kInfinity, WaterLayer, QueryTriggers::Collide) &&
                  hit.point.y > eye.y;
-    // The fog pair of the view and the main camera's reverb filter follow UnderWater (see
-    // docs/camera.md).
+    ApplyFog();
+    // The reverb filter on the main camera follows UnderWater once audio filters exist.
+}
+
+void TheCam::ApplyFog() {
+    if (!fogSettings_) fogSettings_ = Context().FindObjectOfType<RenderSettings>();
+    RenderSettings* look = fogSettings_.Get();
+    if (!look) return;
+    look->fogColor = UnderWater ? _FogPart.UnderWaterFogColor : _FogPart.NormalFogColor;
+    look->fogDensity = UnderWater ? _FogPart.UnderWaterDensity : _FogPart.NormalDensity;
+    // The renderer also tells a camera below a water surface by itself; it must see the same
+    // under-water pair then.
+    look->underwaterFogColor = _FogPart.UnderWaterFogColor;
+    look->underwaterFogDensity = _FogPart.UnderWaterDensity;
 }
 
 void TheCam::ObstacleCheck(const Player* player) {
@@ -435,7 +445,8 @@ void TheCam::ObstacleCheck(const Player* player) {
     const Transform* target = Target.Get();
     const Transform& hitTransform = hit.object->GetTransform();
     if (target && (&hitTransform == target || hitTransform.IsChildOf(*target))) return;
-    const VehicleView* vehicle = player ? VehicleViewOf(player->TheVehicle.Get()) : nullptr;
+    const std::optional<VehicleView> vehicle =
+        player ? VehicleViewOf(player->TheVehicle.Get()) : std::nullopt;
     if (vehicle && vehicle->Owns(*hit.object)) return;
     ObstacleTimestamp = Now() + kObstacleLife;
     const float toHit = Vector3::Distance(from, hit.point);
@@ -467,8 +478,8 @@ void TheCam::TouchLook(const Player& player) {
     const float xs = aiming ? hub->_Sensitivity.XAimSens : hub->_Sensitivity.XSens;
     const float ys = aiming ? hub->_Sensitivity.YAimSens : hub->_Sensitivity.YSens;
     const bool onFoot = OnFoot(player);
-    const VehicleView* vehicle = VehicleViewOf(player.TheVehicle.Get());
-    const bool flying = vehicle && vehicle->IsAircraft();
+    const std::optional<VehicleView> vehicle = VehicleViewOf(player.TheVehicle.Get());
+    const bool flying = vehicle && vehicle->IsAircraft;
     // The left half holds the movement and flight joysticks.
     const float half = static_cast<float>(static_cast<int>(camera->pixelSize.x) / 2);
     for (const Touch& touch : input->Touches()) {

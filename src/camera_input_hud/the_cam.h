@@ -20,9 +20,10 @@ class Collider;
 class GameManager;
 class GameObject;
 class PhysicsWorld;
+class RenderSettings;
 class Player;
 class Transform;
-class VehicleView;
+struct VehicleView;
 
 // The third-person camera rig of the match: root (this object, at the target, carrying the
 // look rotation) -> Pivot (pose offset) -> CamHolder (pulled in by obstacles) -> the main
@@ -105,6 +106,8 @@ private:
     void ShowSpectating(bool spectating);
 
     void WaterCheck();
+    // The fog pair of the view in the scene's look (the first RenderSettings found).
+    void ApplyFog();
     void ObstacleCheck(const Player* player);
     void InteractionProbe();
     void TouchLook(const Player& player);
@@ -122,6 +125,7 @@ private:
 
     std::vector<std::string> weaponIgnoreLayers_;
     RoutineHandle pendingTarget_;
+    Ref<RenderSettings> fogSettings_;
 };
 
 }  // namespace tess

@@ -165,7 +165,7 @@ public:
     void _JumpPress();
     void HornPress();
     void Interact(GameObject& Which);
-    void SetInteractPos(Transform& _Pos);
+    void SetInteractPos(const Transform& _Pos);
     void ToggleInteract();
     void Press_Interact();
     void ShowCantShoot(const Vector3& _Pos);

@@ -9,6 +9,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "vehicles/vehicle_manager.h"
 
 namespace tess {
 namespace {
@@ -245,6 +246,33 @@ TEST_F(ControlsTest, TheKeyboardReachesTheDeveloperKeysBesideAScript) {
     EXPECT_FALSE(hub->GetKeyDown('Q'));
     Frame();
     EXPECT_FALSE(hub->GetKeyDown('E'));
+}
+
+TEST_F(ControlsTest, DrivingReadsTheSecondaryAimButTheThrottlePairFollowsTheMainOne) {
+    StartMatch();
+    GameObject* spawned =
+        hub->SpawnVehicle_Name("Saloon", VehicleType::Car, {0, 0.5f, 8}, {}, nullptr, 0, false);
+    ASSERT_NE(spawned, nullptr);
+    Frame(10);
+    player->EnterVehicle(spawned->GetComponent<VehicleManager>(), true);
+    Frame(5);
+    ASSERT_TRUE(player->OnDrivingSeat());
+    input->InjectControllerAdded(1);
+    input->InjectControllerAxis(1, ControllerAxis::LeftTrigger, 1.0f);
+    Frame();
+    EXPECT_FALSE(hub->AimPressed);
+    EXPECT_TRUE(hub->ThrottleDownPressed);
+    input->InjectControllerAxis(1, ControllerAxis::LeftTrigger, 0.0f);
+    input->InjectControllerButton(1, ControllerButton::LeftShoulder, true);
+    Frame();
+    EXPECT_TRUE(hub->AimPressed);
+    EXPECT_FALSE(hub->ThrottleDownPressed);
+    // In a car the throttle action drives V, and the hand brake its button.
+    input->InjectKey(KeyCode::W, true);
+    input->InjectKey(KeyCode::Space, true);
+    Frame();
+    EXPECT_FLOAT_EQ(hub->V, 1.0f);
+    EXPECT_TRUE(hub->HandBrake);
 }
 
 }  // namespace

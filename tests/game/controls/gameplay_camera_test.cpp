@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "camera_input_hud/camera_rules.h"
+#include "camera_input_hud/control_source.h"
 #include "camera_input_hud/the_cam.h"
 #include "game/controls/controls_fixture.h"
 #include "match/game_mode.h"
@@ -13,6 +15,8 @@
 #include "platform/core/layers.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "vehicles/vehicle_manager.h"
 
 namespace tess {
 namespace {
@@ -305,17 +309,24 @@ TEST_F(ControlsTest, TheCameraKnowsWhenItIsUnderWater) {
         auto& box = water.AddComponent<BoxCollider>();
         box.SetSize({400, 10, 400});
         box.SetIsTrigger(true);
+        context.CreateObject("Look").AddComponent<RenderSettings>();
     });
     TheCam& rig = Rig();
+    const RenderSettings& look = *game.Context().FindObjectOfType<RenderSettings>();
     Frame();
     EXPECT_FALSE(rig.UnderWater);
+    EXPECT_EQ(look.fogColor, rig._FogPart.NormalFogColor);
     // Raise the water over the camera.
     game.Context().Find("Water")->GetTransform().SetPosition({0, 0, 0});
     Frame(2);
     EXPECT_TRUE(rig.UnderWater);
+    EXPECT_EQ(look.fogColor, rig._FogPart.UnderWaterFogColor);
+    EXPECT_FLOAT_EQ(look.fogDensity, rig._FogPart.UnderWaterDensity);
     game.Context().Find("Water")->GetTransform().SetPosition({0, -20, 0});
     Frame(2);
     EXPECT_FALSE(rig.UnderWater);
+    EXPECT_EQ(look.fogColor, rig._FogPart.NormalFogColor);
+    EXPECT_FLOAT_EQ(look.fogDensity, rig._FogPart.NormalDensity);
 }
 
 TEST_F(ControlsTest, ABoxIsInTheViewportOnlyInFrontOfTheCamera) {
@@ -331,6 +342,70 @@ TEST_F(ControlsTest, ABoxIsInTheViewportOnlyInFrontOfTheCamera) {
     EXPECT_TRUE(rig.IsInViewPort(collider("Ahead")));
     EXPECT_FALSE(rig.IsInViewPort(collider("Behind")));
     EXPECT_FALSE(rig.IsInViewPort(collider("FarRight")));
+}
+
+// ---- In a vehicle --------------------------------------------------------------------------
+
+// Holds the driving values over the device readers.
+class HeldThrottle final : public ControlSource {
+public:
+    void WriteControls(GameManager& hub) const override { hub.V = V; }
+    float V = 0.0f;
+};
+
+class VehicleCameraTest : public ControlsTest {
+protected:
+    VehicleManager& DriveCar() {
+        StartMatch();
+        hub->SetControlSource(throttle);
+        GameObject* spawned =
+            hub->SpawnVehicle_Name("Saloon", VehicleType::Car, {0, 0.5f, 8}, {}, nullptr, 0, false);
+        EXPECT_NE(spawned, nullptr);
+        Frame(10);
+        VehicleManager& car = *spawned->GetComponent<VehicleManager>();
+        player->EnterVehicle(&car, true);
+        Frame(10);
+        EXPECT_EQ(player->TheVehicle.Get(), &car);
+        return car;
+    }
+
+    std::shared_ptr<HeldThrottle> throttle = std::make_shared<HeldThrottle>();
+};
+
+TEST_F(VehicleCameraTest, TheCameraRidesAtTheCarAndSwingsRoundWhileItReverses) {
+    VehicleManager& car = DriveCar();
+    TheCam& rig = Rig();
+    game.RunSeconds(1.5);  // the on-foot free look runs out
+    ASSERT_NE(car.CamPos.Get(), nullptr);
+    EXPECT_LT(Vector3::Distance(rig.GetTransform().Position(), car.CamPos->Position()), 1e-3f);
+    EXPECT_NEAR(rig.RotAngle, 0.0f, 1.0f);
+
+    throttle->V = -1.0f;
+    game.RunSeconds(3.0);
+    EXPECT_GT(rig.RotAngle, 170.0f);
+    const float carYaw = car.GetTransform().EulerAngles().y;
+    EXPECT_LT(std::abs(DeltaAngle(carYaw + 180.0f, rig.GetTransform().EulerAngles().y)), 20.0f);
+
+    throttle->V = 1.0f;
+    game.RunSeconds(4.0);
+    EXPECT_LT(rig.RotAngle, 10.0f);
+}
+
+TEST_F(VehicleCameraTest, LookInputInACarTakesOverForASecond) {
+    VehicleManager& car = DriveCar();
+    TheCam& rig = Rig();
+    game.RunSeconds(1.5);
+    input->InjectMouseDelta({100, 0});
+    Frame();
+    EXPECT_GT(rig.LookTimestamp, game.Context().Time().Time() + 0.9);
+    EXPECT_TRUE(player->SendRotInfo);
+    game.RunSeconds(1.5);
+    EXPECT_FALSE(player->SendRotInfo);
+    // Behind the car again.
+    game.RunSeconds(2.0);
+    EXPECT_LT(std::abs(DeltaAngle(car.GetTransform().EulerAngles().y,
+                                  rig.GetTransform().EulerAngles().y)),
+              2.0f);
 }
 
 }  // namespace

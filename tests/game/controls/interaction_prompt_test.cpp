@@ -4,28 +4,26 @@
 
 #include "camera_input_hud/interactable.h"
 #include "game/controls/controls_fixture.h"
+#include "match/game_mode.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
+#include "vehicles/vehicle_manager.h"
 
 namespace tess {
 namespace {
 
-// A vehicle, turret or door as the prompt sees it.
+// A turret or door as the prompt sees it.
 class FakeInteractable final : public Behaviour, public Interactable {
 public:
     Kind InteractKind() const override { return kind; }
     bool Available() const override { return available; }
-    Transform* OfferSeat(Player& /*local*/) override {
-        ++offers;
-        return seat;
-    }
+    Transform* OfferSeat(Player& /*local*/) override { return seat; }
     void Use(Player& /*local*/) override { ++uses; }
 
-    Kind kind = Kind::Vehicle;
+    Kind kind = Kind::Turrent;
     bool available = true;
     Transform* seat = nullptr;
-    int offers = 0;
     int uses = 0;
 };
 
@@ -37,7 +35,6 @@ protected:
         prompt->SetActive(false);
         hub->InteractHUD = prompt;
     }
-    // An object of `kind` with a seat child; `parentOf` puts it above a child part instead.
     FakeInteractable& Make(Interactable::Kind kind, bool available = true) {
         GameObject& object = game.Context().CreateObject("Interactable");
         object.GetTransform().SetPosition({0, 0, 3});
@@ -48,21 +45,28 @@ protected:
         fake.seat = &seat.GetTransform();
         return fake;
     }
-    GameObject& PartOf(FakeInteractable& owner) {
+    GameObject& PartOf(GameObject& owner) {
         return game.Context().CreateObject("Part", &owner.GetTransform());
+    }
+    VehicleManager& SpawnCar(const Vector3& at) {
+        GameObject* car =
+            hub->SpawnVehicle_Name("Saloon", VehicleType::Car, at, {}, nullptr, 0, false);
+        EXPECT_NE(car, nullptr);
+        Frame(5);
+        return *car->GetComponent<VehicleManager>();
     }
 
     GameObject* prompt = nullptr;
 };
 
 TEST_F(InteractionTest, AnOfferLivesWhileRenewedAndIsWithdrawnAfterATenthOfASecond) {
-    FakeInteractable& car = Make(Interactable::Kind::Vehicle);
-    GameObject& door = PartOf(car);
+    FakeInteractable& turret = Make(Interactable::Kind::Turrent);
+    GameObject& barrel = PartOf(turret.Object());
     for (int i = 0; i < 20; ++i) {
-        hub->Interact(door);
+        hub->Interact(barrel);
         Frame();
         ASSERT_TRUE(prompt->ActiveSelf());
-        ASSERT_EQ(hub->TempInteractObj.Get(), &car.Object());
+        ASSERT_EQ(hub->TempInteractObj.Get(), &turret.Object());
     }
     // 0.02 s frames: the offer holds for 0.1 s, then both go.
     Frame(3);
@@ -76,7 +80,7 @@ struct OfferCase {
     std::string name;
     Interactable::Kind kind;
     bool available;
-    bool onChild;  // the probe touches a child part (or, for turrets, the parent of one)
+    bool touchAbove;  // the probe touches an object above the thing instead of the thing
     bool offered;
     int usedAtOnce;
 };
@@ -87,15 +91,10 @@ TEST_P(OfferTest, WhatTheProbeTouchesDecidesThePrompt) {
     const OfferCase& c = GetParam();
     FakeInteractable& thing = Make(c.kind, c.available);
     GameObject* touched = &thing.Object();
-    if (c.onChild) {
-        if (c.kind == Interactable::Kind::Turrent) {
-            // A turret below the touched object counts too.
-            GameObject& base = game.Context().CreateObject("Base");
-            thing.GetTransform().SetParent(&base.GetTransform());
-            touched = &base;
-        } else {
-            touched = &PartOf(thing);
-        }
+    if (c.touchAbove) {
+        GameObject& base = game.Context().CreateObject("Base");
+        thing.GetTransform().SetParent(&base.GetTransform());
+        touched = &base;
     }
     hub->Interact(*touched);
     Frame();
@@ -108,34 +107,56 @@ using K = Interactable::Kind;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OfferTest,
-    ::testing::Values(OfferCase{"LiveVehicle", K::Vehicle, true, true, true, 0},
-                      OfferCase{"DeadVehicle", K::Vehicle, false, false, false, 0},
-                      OfferCase{"FreeTurret", K::Turrent, true, false, true, 0},
+    ::testing::Values(OfferCase{"FreeTurret", K::Turrent, true, false, true, 0},
+                      // A turret below the touched object counts too.
                       OfferCase{"TurretBelow", K::Turrent, true, true, true, 0},
                       OfferCase{"MannedTurret", K::Turrent, false, false, false, 0},
-                      OfferCase{"DoorOpensWithoutPrompt", K::Door, true, true, false, 1}),
+                      OfferCase{"DoorOpensWithoutPrompt", K::Door, true, false, false, 1},
+                      // Doors are looked for upwards only.
+                      OfferCase{"DoorBelowIsNotTouched", K::Door, true, true, false, 0}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(InteractionTest, AVehicleWithoutAFreeSeatOffersNothing) {
-    FakeInteractable& car = Make(Interactable::Kind::Vehicle);
-    car.seat = nullptr;
+TEST_F(InteractionTest, ALiveCarOffersItsFreeSeatAndADeadOneNothing) {
+    VehicleManager& car = SpawnCar({0, 0.5f, 6});
     hub->Interact(car.Object());
     Frame();
-    EXPECT_EQ(car.offers, 1);
+    EXPECT_TRUE(prompt->ActiveSelf());
+    EXPECT_EQ(hub->TempInteractObj.Get(), &car.Object());
+    EXPECT_EQ(player->TempVehicle.Get(), &car);
+
+    Frame(10);
+    ASSERT_FALSE(prompt->ActiveSelf());
+    car.Health = 0.0f;
+    hub->Interact(car.Object());
+    Frame();
     EXPECT_FALSE(prompt->ActiveSelf());
+    EXPECT_EQ(hub->TempInteractObj.Get(), nullptr);
 }
 
-TEST_F(InteractionTest, TheInteractPressUsesTheOfferedObject) {
-    FakeInteractable& car = Make(Interactable::Kind::Vehicle);
+TEST_F(InteractionTest, TheInteractPressGetsInAndOutOfTheOfferedCar) {
+    // Straight into the seat: the entry animations are the seats' business.
+    hub->ActiveMode->UseEnterAnimations = false;
+    VehicleManager& car = SpawnCar({0, 0.5f, 6});
     hub->Interact(car.Object());
+    Tap(KeyCode::F);
+    ASSERT_TRUE(game.RunUntil([&] { return player->TheVehicle.Get() == &car; }, 10.0));
+    // Without an offer the press leaves the vehicle.
+    game.RunSeconds(0.5);
+    Tap(KeyCode::F);
+    EXPECT_TRUE(game.RunUntil([&] { return !player->TheVehicle; }, 10.0));
+}
+
+TEST_F(InteractionTest, TheInteractPressUsesAnOfferedTurret) {
+    FakeInteractable& turret = Make(Interactable::Kind::Turrent);
+    hub->Interact(turret.Object());
     input->InjectKey(KeyCode::F, true);
     Frame();
-    EXPECT_EQ(car.uses, 1);
-    // With nothing offered the press does nothing on foot.
+    EXPECT_EQ(turret.uses, 1);
+    // Once the offer is gone the press does nothing on foot.
     input->InjectKey(KeyCode::F, false);
     Frame(10);
     Tap(KeyCode::F);
-    EXPECT_EQ(car.uses, 1);
+    EXPECT_EQ(turret.uses, 1);
 }
 
 TEST_F(InteractionTest, TheCannotShootMarkerShowsForAThirdOfASecond) {
