@@ -3,7 +3,6 @@
 #include "camera_input_hud/camera_input_components.h"
 #include "camera_input_hud/hud_components.h"
 #include "front_end/front_end_components.h"
-#include "camera_input_hud/camera_input_components.h"
 #include "match/actual_game_mode.h"
 #include "match/death_score.h"
 #include "match/ffa_mode.h"
@@ -47,7 +46,6 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<PlayerAudio>("PlayerAudio");
     registry.Register<PlayerTriggerChecker>("PlayerTriggerChecker");
     RegisterWorldComponents(registry);
-    RegisterCameraInputComponents(registry);
     // The match scene carries the front end's settings, dialog and loading screen.
     RegisterFrontEndComponents(registry);
     RegisterVehicleComponents(registry);

@@ -6,7 +6,6 @@
 #include "camera_input_hud/hud_health_slider.h"
 #include "camera_input_hud/hud_info.h"
 #include "front_end/loading_screen.h"
-#include "camera_input_hud/play_controler_input.h"
 #include "match/actual_game_mode.h"
 #include "match/game_services.h"
 #include "match/house_spawn_source.h"
