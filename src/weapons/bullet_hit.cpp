@@ -1,7 +1,10 @@
 #include "weapons/bullet_hit.h"
 
+#include <vector>
+
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
+#include "platform/render/particle_system.h"
 
 namespace tess {
 
@@ -43,7 +46,17 @@ void BulletHit::SetType(int type) {
     GameObject* mark = _HitTypes.ForType(type);
     if (!mark) return;
     mark->SetActive(true);
+    PlayBursts(*mark);
     PrevActive = mark;
+}
+
+void PlayBursts(GameObject& effect) {
+    std::vector<ParticleSystem*> bursts;
+    effect.GetComponentsInChildren(bursts);
+    for (ParticleSystem* burst : bursts) {
+        burst->Clear();
+        burst->Play();
+    }
 }
 
 }  // namespace tess

@@ -45,6 +45,9 @@ public:
     double timestamp = 0.0;
 };
 
+// Restarts the particle bursts of a pooled effect that has just been shown.
+void PlayBursts(GameObject& effect);
+
 template <>
 struct EnumNames<BulletHit::Type> {
     static constexpr std::array<std::string_view, 6> Names = {"None", "Concrete", "Metal",

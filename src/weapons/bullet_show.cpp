@@ -17,6 +17,8 @@ void BulletShow::ResetP(const Vector3& target) {
     Transform& self = GetTransform();
     if ((target - self.Position()).SqrMagnitude() > 1e-8f) self.LookAt(target);
     _timestamp = Context().Time().Time() + kTracerLife;
+    // A tracer taken again must not draw a streak from where its last shot ended.
+    if (TrailRenderer* trail = TheTrail.Get()) trail->Clear();
 }
 
 void BulletShow::Update() {

@@ -2,6 +2,7 @@
 
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
+#include "weapons/bullet_hit.h"
 
 namespace tess {
 
@@ -13,6 +14,7 @@ constexpr double kLife = 3.0;
 
 void ImpactParticle::OnEnable() {
     hideAt_ = Context().Time().Time() + kLife;
+    PlayBursts(Object());
 }
 
 void ImpactParticle::Update() {
