@@ -82,8 +82,9 @@ TEST(TextLayout, RunsFollowEachOtherInTheirOwnStyles) {
     TextRun name = PlainRun("Ann");
     TextRun joined = PlainRun(" Joined");
     joined.bold = true;
-    const TextLayout layout = LayOutText(
-        TextCommand({name, joined}, {0, 0, 500, 20}, TextAnchor::UpperLeft), measure, 1.0f);
+    // The layout's pieces view the command's texts: the command must outlive it.
+    const UiDrawCommand c = TextCommand({name, joined}, {0, 0, 500, 20}, TextAnchor::UpperLeft);
+    const TextLayout layout = LayOutText(c, measure, 1.0f);
     ASSERT_EQ(Joined(layout), "Ann| |Joined|");
     EXPECT_EQ(layout.pieces[0].run, 0u);
     EXPECT_EQ(layout.pieces[1].run, 1u);
