@@ -16,10 +16,12 @@
 #include "match/game_mode.h"
 #include "match/world.h"
 #include "platform/core/game_object.h"
+#include "platform/network/network_view.h"
 #include "player/kill_feed.h"
 #include "player/player.h"
 #include "server/room_server.h"
 #include "server_test_support.h"
+#include "weapons/collectible.h"
 #include "weapons/item.h"
 
 namespace tess {
@@ -146,6 +148,50 @@ TEST_F(CombatOnlineTest, AKillIsCreditedOnceOnEveryMemberAndTheFeedLineReachesAl
     EXPECT_EQ(KillLines(cy, OthersFeedLine("Bob", "Cy", "Shot", "Ann")), 1);
     EXPECT_EQ(bob.Hub()->KillFeed.size(), 1u);
     EXPECT_EQ(cy.Hub()->KillFeed.size(), 1u);
+}
+
+// The copy, in `game`, of the pickup with view id `id`, or none.
+Collectible* PickupIn(GameFixture& game, int id) {
+    NetworkView* view = game.Session().FindView(id);
+    return view ? view->GetComponent<Collectible>() : nullptr;
+}
+
+TEST_F(CombatOnlineTest, APickupTouchedByTwoMembersAtOncePaysOnceAndGoesForEveryone) {
+    const std::vector<Vector3> spawns{{0, 1, 0}, {20, 1, 0}, {40, 1, 0}};
+    GameFixture& ann = Join("Ann", "OnlineFreePlay", WorldType::OnlineWorld, spawns);
+    GameFixture& bob = Join("Bob", "OnlineFreePlay", WorldType::OnlineWorld, spawns);
+    GameFixture& cy = Join("Cy", "OnlineFreePlay", WorldType::OnlineWorld, spawns);
+    ASSERT_TRUE(PumpUntil([&] { return AllSeeEachOther(); }));
+    // Bob asks for a drop far from everyone; the master makes it.
+    bob.LocalPlayer()->CreateCollectible("Scar", {100, 0, 100}, true, 7, false);
+    int id = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (ann.Hub()->TheCollectibles.empty()) return false;
+        id = ann.Hub()->TheCollectibles.back()->GetComponent<NetworkView>()->ViewId();
+        const Collectible* onBob = PickupIn(bob, id);
+        const Collectible* onCy = PickupIn(cy, id);
+        return onBob && onCy && onBob->ItemName == "Scar" && onCy->ItemName == "Scar";
+    }));
+    PumpFrames(70);  // takeable one second after it appears
+    // Both touch it in the same frame, before either hears of the other.
+    PickupIn(bob, id)->Collected(*bob.LocalPlayer());
+    PickupIn(cy, id)->Collected(*cy.LocalPlayer());
+    ASSERT_TRUE(PumpUntil([&] {
+        return PickupIn(ann, id)->Taken() && PickupIn(bob, id)->Taken() &&
+               PickupIn(cy, id)->Taken();
+    }));
+    PumpFrames(30);
+    const int bobScars = bob.LocalPlayer()->GetItemInt("Scar") > 0 ? 1 : 0;
+    const int cyScars = cy.LocalPlayer()->GetItemInt("Scar") > 0 ? 1 : 0;
+    EXPECT_EQ(bobScars + cyScars, 1);
+    for (GameFixture* game : {&ann, &bob, &cy})
+        EXPECT_FALSE(PickupIn(*game, id)->Holder->ActiveSelf());
+    // The one who got it has the rounds that were left in it.
+    Player& taker = bobScars ? *bob.LocalPlayer() : *cy.LocalPlayer();
+    EXPECT_EQ(taker.SlotItem(taker.GetItemInt("Scar"))->Bullets, 7);
+    // Removed once, for everyone.
+    ASSERT_TRUE(
+        PumpUntil([&] { return !PickupIn(ann, id) && !PickupIn(bob, id) && !PickupIn(cy, id); }));
 }
 
 TEST_F(CombatOnlineTest, ADuelInTheTestYardEndsWithOneDeathOneCreditTheFeedAndARespawn) {
