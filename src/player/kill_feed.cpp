@@ -1,6 +1,7 @@
 #include "player/kill_feed.h"
 
 #include "match/game_manager.h"
+#include "platform/ui/rich_text.h"
 
 namespace tess {
 
@@ -16,6 +17,9 @@ std::string Join(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
+// Names and messages come from other members: shown as typed, never as markup.
+std::string Plain(std::string_view text) { return EscapeRichText(text); }
+
 }  // namespace
 
 bool IsSelfSabotage(std::string_view style) {
@@ -23,12 +27,12 @@ bool IsSelfSabotage(std::string_view style) {
 }
 
 std::string KilledYouLine(std::string_view killerName, std::string_view style) {
-    return Join({killerName, kRed, style, kClose, " ", kYou});
+    return Join({Plain(killerName), kRed, style, kClose, " ", kYou});
 }
 
 std::string YouKilledLine(std::string_view style, std::string_view victimName) {
     // Two blanks after "You": the feed's layout for the player's own kills.
-    return Join({kYou, " ", kRed, style, kClose, " ", victimName});
+    return Join({kYou, " ", kRed, style, kClose, " ", Plain(victimName)});
 }
 
 std::string SelfSabotageLine(std::string_view style) {
@@ -37,10 +41,12 @@ std::string SelfSabotageLine(std::string_view style) {
 
 std::string OthersFeedLine(std::string_view killerName, std::string_view localName,
                            std::string_view message, std::string_view victimName) {
-    if (killerName.empty()) return Join({victimName, kRed, message, kClose});
-    if (killerName == localName) return Join({kYou, kRed, message, kClose, " ", victimName});
-    if (IsSelfSabotage(message)) return Join({killerName, kRed, message, kClose});
-    return Join({killerName, kRed, message, kClose, " ", victimName});
+    const std::string victim = Plain(victimName);
+    const std::string shown = Plain(message);
+    if (killerName.empty()) return Join({victim, kRed, shown, kClose});
+    if (killerName == localName) return Join({kYou, kRed, shown, kClose, " ", victim});
+    if (IsSelfSabotage(message)) return Join({Plain(killerName), kRed, shown, kClose});
+    return Join({Plain(killerName), kRed, shown, kClose, " ", victim});
 }
 
 void ShowKillLine(GameManager& hub, std::string line) {

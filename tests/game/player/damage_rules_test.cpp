@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/ui/rich_text.h"
 #include "player/kill_feed.h"
 #include "player/player_damage.h"
 
@@ -113,6 +114,19 @@ TEST(KillFeed, LinesOnTheOtherMembers) {
     for (const Case& c : cases) {
         EXPECT_EQ(OthersFeedLine(c.killer, c.local, c.message, c.victim), c.line) << c.message;
     }
+}
+
+TEST(KillFeed, MarkupInNamesShowsAsTyped) {
+    const std::string killer = "<color=#00ff00>Cy";
+    const std::string victim = "<b>Ana";
+    for (const std::string& line :
+         {OthersFeedLine(killer, "Bo", "Shot", victim), KilledYouLine(killer, "Shot"),
+          YouKilledLine("Shot", victim)}) {
+        EXPECT_EQ(line.find("<color=#00ff00>"), std::string::npos) << line;
+        EXPECT_EQ(line.find("<b>"), std::string::npos) << line;
+    }
+    EXPECT_EQ(StripRichText(OthersFeedLine(killer, "Bo", "Shot", victim)),
+              "<color=#00ff00>Cy Shot <b>Ana");
 }
 
 }  // namespace
