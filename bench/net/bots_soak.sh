@@ -22,7 +22,8 @@ done
 [ -n "$port" ] || { echo "server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 
 rss() { awk '/VmRSS/ {print $2 " kB"}' "/proc/$server/status"; }
-"$bin/tessmara-bots" --server "127.0.0.1:$port" --bots "$bots" --seconds "$seconds" \
+/usr/bin/time -f "bots CPU: %U s user, %S s system, %M kB peak RSS" -o "$work/bots.time" \
+    "$bin/tessmara-bots" --server "127.0.0.1:$port" --bots "$bots" --seconds "$seconds" \
     --room-size "$room_size" > "$work/bots.out" &
 bots_pid=$!
 start=$(date +%s)
@@ -39,8 +40,18 @@ echo "server RSS at the end: $(rss)"
 ticks=$(getconf CLK_TCK)
 awk -v t="$ticks" -v s="$seconds" '{printf "server CPU: %.1f s over %s s (%.0f%% of one core)\n", ($14+$15)/t, s, 100*($14+$15)/t/s}' "/proc/$server/stat"
 cat "$work/bots.out"
+cat "$work/bots.time"
 echo "server log: $(grep -c 'join "' "$work/server.log") joins, $(grep -c '^dropped' "$work/server.log") drops, $(grep -c 'refused' "$work/server.log") refusals"
+# The commonest reasons, peers and numbers left out.
+reasons() {
+    sed -nE "s/^$1 (from )?#[0-9]+ [^ ]+( \"[^\"]*\")?: //p" "$work/server.log" |
+        sed 's/[0-9][0-9]*/N/g' | sort | uniq -c | sort -rn | head -5
+}
+echo "drop reasons:"; reasons dropped
+echo "refusal reasons:"; reasons refused
 kill -TERM "$server"
 wait "$server" || true
 tail -1 "$work/server.log"
+# SOAK_KEEP=DIR keeps the server log and the bots' figures.
+if [ -n "${SOAK_KEEP:-}" ]; then mkdir -p "$SOAK_KEEP" && cp "$work"/server.log "$work"/bots.out "$SOAK_KEEP"/; fi
 exit "$status"

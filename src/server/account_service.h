@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "platform/net/protocol.h"
 #include "server/account_store.h"
@@ -17,24 +19,51 @@ namespace tess::server {
 
 // Guest creation, sign-in, sign-out and player information for one
 // connection at a time. Sign-in state belongs to the connection.
+//
+// Requests are checked against the limits when they arrive and answered, in
+// order, by ProcessPending at the end of the server's poll: the writes of all
+// of them are committed together first, so a burst of sign-ins costs one disk
+// flush instead of one each, and no client hears of an account before it is
+// stored.
 class AccountService {
 public:
+    using FindSession = std::function<PeerSession*(net::PeerId)>;
+
     AccountService(AccountStore* store, Outbox& outbox, Log& log, const ServerLimits& limits)
         : store_(store), outbox_(outbox), log_(log), limits_(limits) {}
 
-    // Handles the account messages; others are ignored.
-    Verdict Handle(PeerSession& s, const net::ToServerMessage& message, std::int64_t unix_now);
+    // Takes the account messages; others are ignored. A verdict drops the sender at once.
+    Verdict Handle(PeerSession& s, const net::ToServerMessage& message);
+    // Answers what Handle took since the last call; peers gone by now are skipped.
+    void ProcessPending(const FindSession& find, std::int64_t unix_now);
 
     std::uint64_t GuestsCreated() const { return guests_created_; }
     std::uint64_t SignIns() const { return sign_ins_; }
     std::uint64_t FailedSignIns() const { return failed_sign_ins_; }
 
 private:
-    Verdict OnCreate(PeerSession& s, std::int64_t unix_now);
-    Verdict OnSignIn(PeerSession& s, const net::GuestSignIn& m, std::int64_t unix_now);
+    struct Pending {
+        net::PeerId peer;
+        net::ToServerMessage message;
+    };
+    struct Reply {
+        net::PeerId peer;
+        net::ToClientMessage message;
+    };
+
+    void Run(PeerSession& s, const net::ToServerMessage& message, std::int64_t unix_now);
+    void OnCreate(PeerSession& s, std::int64_t unix_now);
+    void OnSignIn(PeerSession& s, const net::GuestSignIn& m, std::int64_t unix_now);
     void OnSignOut(PeerSession& s);
     void OnInfo(PeerSession& s);
     void Unavailable(PeerSession& s, const std::string& what);
+    template <class M>
+    void Answer(PeerSession& s, M message) {
+        replies_.push_back({s.peer, net::ToClientMessage(std::move(message))});
+    }
+    // After a failed commit: what was created or signed in did not happen.
+    void Revoke(PeerSession& s, net::ToClientMessage& reply);
+    void Send(PeerSession& s, const net::ToClientMessage& reply);
 
     AccountStore* store_;  // null: accounts are switched off
     Outbox& outbox_;
@@ -43,6 +72,8 @@ private:
     std::uint64_t guests_created_ = 0;
     std::uint64_t sign_ins_ = 0;
     std::uint64_t failed_sign_ins_ = 0;
+    std::vector<Pending> pending_;
+    std::vector<Reply> replies_;
 };
 
 }  // namespace tess::server

@@ -99,4 +99,14 @@ std::optional<AccountRecord> AccountStore::Find(std::string_view player_id) {
     return AccountRecord{select->ColumnText(0), select->ColumnInt(1), select->ColumnInt(2)};
 }
 
+bool AccountStore::BeginBatch() {
+    return db_->Exec("BEGIN IMMEDIATE");
+}
+
+bool AccountStore::CommitBatch() {
+    if (db_->Exec("COMMIT")) return true;
+    db_->Exec("ROLLBACK");
+    return false;
+}
+
 }  // namespace tess::server

@@ -40,6 +40,11 @@ public:
     bool Verify(std::string_view player_id, std::string_view secret, std::int64_t now);
     std::optional<AccountRecord> Find(std::string_view player_id);
 
+    // Writes between the two become durable together, with one disk flush. False when the
+    // database refuses (a failed commit is rolled back).
+    bool BeginBatch();
+    bool CommitBatch();
+
     static std::string HashSecret(std::string_view salt_hex, std::string_view secret);
 
 private:

@@ -290,12 +290,18 @@ void Relay::OnStream(Room& room, PeerSession& s, net::Stream& m, std::uint32_t s
     const std::int32_t actor = s.actor;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m.entries.size(); ++i) {
-        const std::int32_t owner = OwnerOfView(room, m.entries[i].view_id);
+        const std::int32_t view_id = m.entries[i].view_id;
+        const std::int32_t owner = OwnerOfView(room, view_id);
         if (owner != actor) {
-            // Right after a takeover the old owner may still send a few.
-            Refuse(s, "stream for view " + std::to_string(m.entries[i].view_id) +
-                          (owner == -1 ? " that does not exist"
-                                       : " owned by " + std::to_string(owner)));
+            // A view of the sender's own block that is not there is in flight: its
+            // instantiation on the reliable channel has not arrived yet, or its destruction
+            // has. Right after a takeover the old owner may still send a few, too.
+            const bool in_flight = owner == -1 && net::ActorViewIds(actor).Contains(view_id);
+            if (!in_flight) {
+                Refuse(s, "stream for view " + std::to_string(view_id) +
+                              (owner == -1 ? " that does not exist"
+                                           : " owned by " + std::to_string(owner)));
+            }
             continue;
         }
         if (kept != i) m.entries[kept] = std::move(m.entries[i]);

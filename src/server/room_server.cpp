@@ -1,5 +1,7 @@
 #include "server/room_server.h"
 
+#include <malloc.h>
+
 #include <array>
 #include <type_traits>
 
@@ -18,6 +20,9 @@ constexpr std::size_t kTransportPacketLimit = 256 * 1024;
 constexpr std::size_t kTransportWaitingLimit = 1 << 20;
 constexpr double kDropGrace = 2.0;
 constexpr double kHousekeepingInterval = 0.25;
+// How often the heap's free pages go back to the system. Peers come and go with buffers of
+// every size; without it the resident size creeps up on a heap whose use is flat.
+constexpr double kHeapTrimInterval = 30.0;
 
 std::uint64_t SeedFromKernel() {
     std::array<std::uint8_t, 8> bytes{};
@@ -99,13 +104,22 @@ void RoomServer::Poll(int timeout_ms) {
         }
         have = transport_->CheckEvents(event);
     }
+    ProcessAccounts();
     const double now = Now();
     if (now >= next_housekeeping_) {
         next_housekeeping_ = now + kHousekeepingInterval;
         Housekeeping(now);
     }
+    if (now >= next_heap_trim_) {
+        next_heap_trim_ = now + kHeapTrimInterval;
+        malloc_trim(0);
+    }
     outbox_.Flush(*transport_);
     transport_->Flush();
+}
+
+void RoomServer::ProcessAccounts() {
+    accounts_.ProcessPending([this](net::PeerId peer) { return Find(peer); }, UnixNow());
 }
 
 void RoomServer::Run(const std::atomic<bool>& stop) {
@@ -305,7 +319,9 @@ void RoomServer::Dispatch(PeerSession& s, net::ToServerMessage& message) {
                                  std::is_same_v<M, net::GuestSignIn> ||
                                  std::is_same_v<M, net::AccountSignOut> ||
                                  std::is_same_v<M, net::PlayerInfoRequest>) {
-                if (auto verdict = accounts_.Handle(s, message, UnixNow())) {
+                if (auto verdict = accounts_.Handle(s, message)) {
+                    // What the peer asked within its limits is answered before it goes.
+                    ProcessAccounts();
                     Drop(s, verdict->code, verdict->reason);
                 }
             } else if constexpr (!std::is_same_v<M, std::monostate>) {

@@ -68,6 +68,8 @@ private:
     double Now() const;
     std::uint32_t ServerTimeMs() const;
     PeerSession* Find(net::PeerId peer);
+    // Answers the account requests taken so far, after one commit of their writes.
+    void ProcessAccounts();
 
     void OnConnect(net::PeerId peer);
     void OnReceive(net::PeerId peer, std::span<const std::uint8_t> bytes);
@@ -107,6 +109,7 @@ private:
     std::mt19937_64 rng_;
     std::chrono::steady_clock::time_point started_;
     double next_housekeeping_ = 0;
+    double next_heap_trim_ = 0;
     std::uint64_t next_serial_ = 1;
     std::uint64_t connections_ = 0;
     std::uint64_t drops_ = 0;

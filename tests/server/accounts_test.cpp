@@ -149,6 +149,59 @@ TEST_F(Accounts, GuestCreationFromOneConnectionIsBounded) {
               server::ServerLimits{}.max_guest_creations_per_connection);
 }
 
+TEST_F(Accounts, ABurstOfGuestsIsStoredAndAnsweredInOrder) {
+    constexpr int kGuests = 12;
+    std::vector<MemoryCredentialCache> caches(kGuests);
+    std::vector<RecordingAccounts> events(kGuests);
+    std::vector<std::unique_ptr<AccountClient>> clients;
+    for (int i = 0; i < kGuests; ++i) {
+        clients.push_back(Client(caches[i], events[i]));
+        clients.back()->SignInAnonymously();
+    }
+    const auto allSignedIn = [&] {
+        for (auto& c : clients) c->Service(Now());
+        return std::all_of(clients.begin(), clients.end(),
+                           [](const auto& c) { return c->IsSignedIn(); });
+    };
+    ASSERT_TRUE(PumpUntil(allSignedIn));
+    std::vector<std::string> ids;
+    for (auto& c : clients) ids.push_back(c->PlayerId());
+
+    // Written together, they are all on disk: a restarted server knows every one.
+    clients.clear();
+    server::ServerConfig config = TestServerConfig();
+    config.db = (db_dir_ / "accounts.db").string();
+    server_.reset();
+    StartServer(config);
+    for (int i = 0; i < kGuests; ++i) {
+        events[i].events.clear();
+        clients.push_back(Client(caches[i], events[i]));
+        clients.back()->SignInAnonymously();
+    }
+    ASSERT_TRUE(PumpUntil(allSignedIn));
+    for (int i = 0; i < kGuests; ++i) {
+        EXPECT_EQ(clients[i]->PlayerId(), ids[i]);
+        EXPECT_EQ(events[i].events, std::vector<std::string>{"signed_in:" + ids[i]});
+    }
+
+    // Answers keep the order of the requests, also when they arrive together.
+    RawPeer& raw = Raw();
+    raw.SendHello("curious");
+    raw.Send(net::PlayerInfoRequest{});
+    raw.Send(net::GuestSignIn{caches[0].Load()->player_id, caches[0].Load()->secret});
+    raw.Send(net::PlayerInfoRequest{});
+    ASSERT_TRUE(PumpUntil([&] { return raw.CountOf<net::PlayerInfo>() == 1; }));
+    std::vector<std::size_t> order;
+    for (const auto& m : raw.received) {
+        if (std::holds_alternative<net::RequestFailed>(m) ||
+            std::holds_alternative<net::SignedIn>(m) || std::holds_alternative<net::PlayerInfo>(m))
+            order.push_back(m.index());
+    }
+    EXPECT_EQ(order, (std::vector<std::size_t>{net::ToClientMessage(net::RequestFailed{}).index(),
+                                               net::ToClientMessage(net::SignedIn{}).index(),
+                                               net::ToClientMessage(net::PlayerInfo{}).index()}));
+}
+
 TEST(AccountStore, SecretsAreSaltedAndCheckedExactly) {
     std::string error;
     auto store = server::AccountStore::Open(":memory:", error);

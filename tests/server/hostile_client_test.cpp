@@ -168,6 +168,22 @@ TEST_F(HostileClient, EveryAttackIsRefusedOrDroppedAndTheRoomGoesOn) {
     }
 }
 
+// Channels are not ordered with each other: a member's first update may overtake the
+// instantiation of its own object. That is no offence; a stream into another's block is.
+TEST_F(HostileClient, AStreamAheadOfItsOwnObjectIsDroppedWithoutARefusal) {
+    RawPeer& raw = Raw();
+    const std::int32_t actor = Intruder(raw);
+    ASSERT_NE(actor, 0);
+    const std::uint64_t before = server_->Figures().rejections;
+    StreamWriter w(8);
+    w.Write(std::int32_t{1});
+    raw.Send(net::Stream{{{actor * kViewIdBlock + 1, w.Values()}}});
+    PumpFor(0.3);
+    EXPECT_EQ(server_->Figures().rejections, before);
+    raw.Send(net::Stream{{{(actor + 5) * kViewIdBlock + 1, w.Values()}}});
+    ASSERT_TRUE(PumpUntil([&] { return server_->Figures().rejections == before + 1; }));
+    EXPECT_TRUE(ServerLogHas("that does not exist"));
+}
 TEST_F(HostileClient, AnRpcCarriesTheRealSenderWhateverItSays) {
     RawPeer& raw = Raw();
     const std::int32_t actor = Intruder(raw);
