@@ -14,6 +14,8 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/text.h"
 #include "player/player.h"
 
 namespace tess {
@@ -141,7 +143,7 @@ void TheCam::SetTarget(Transform* _Target, float DelayTime) {
     } else {
         Target = _Target;
     }
-    ShowSpectating(!local);
+    ShowSpectating(!local, player);
     if (local) AlignCamLook();
 }
 
@@ -150,13 +152,14 @@ Routine TheCam::ChangeTargetLater(Ref<Transform> target, float delay) {
     Target = target;
 }
 
-void TheCam::ShowSpectating(bool spectating) {
+void TheCam::ShowSpectating(bool spectating, const Player* who) {
     GameManager* hub = TheMan.Get();
     if (!hub) return;
     if (GameObject* overlay = hub->SpectateHUD.Get()) overlay->SetActive(spectating);
     if (GameObject* overlay = hub->NonSpectateHUD.Get()) overlay->SetActive(!spectating);
-    // The spectate name text reads "Spectating " + the character's TheName once the HUD's
-    // texts exist.
+    Text* name = hub->_SpectatePart.NameText.Get();
+    // Names come from other members: they must show as typed, never as markup.
+    if (spectating && name) name->SetText("Spectating " + EscapeRichText(who ? who->TheName : ""));
 }
 
 void TheCam::AlignCamLook() {

@@ -103,7 +103,7 @@ private:
     bool IsLocal(const Player* player) const;
     bool OnFoot(const Player& player) const;
     Routine ChangeTargetLater(Ref<Transform> target, float delay);
-    void ShowSpectating(bool spectating);
+    void ShowSpectating(bool spectating, const Player* who);
 
     void WaterCheck();
     // The fog pair of the view in the scene's look (the first RenderSettings found).

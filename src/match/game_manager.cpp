@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "camera_input_hud/play_controler_input.h"
+#include "platform/ui/text.h"
 #include "camera_input_hud/hud_health_slider.h"
 #include "camera_input_hud/hud_info.h"
 #include "front_end/loading_screen.h"
@@ -43,6 +44,10 @@ void GameManager::CantShootPart::VisitFields(FieldVisitor& v) {
     v.Field("CantShootImg", CantShootImg);
 }
 
+void GameManager::SpectatePart::VisitFields(FieldVisitor& v) {
+    v.Field("NameText", NameText);
+}
+
 void GameManager::Sensitivity::VisitFields(FieldVisitor& v) {
     v.Field("XSens", XSens);
     v.Field("YSens", YSens);
@@ -70,6 +75,7 @@ void GameManager::VisitFields(FieldVisitor& v) {
     v.Field("ControlerInput", ControlerInput);
     v.Field("NonSpectateHUD", NonSpectateHUD);
     v.Field("SpectateHUD", SpectateHUD);
+    v.Field("_SpectatePart", _SpectatePart);
     v.Field("TheItemLib", TheItemLib);
     v.Field("TheVehLib", TheVehLib);
     v.Field("VehicleUI", VehicleUI);

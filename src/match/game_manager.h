@@ -27,6 +27,7 @@ class KeyPoll;
 class ModeSwitchable;
 class PlayControlerInput;
 class Player;
+class Text;
 class Transform;
 
 // Subsystems that later work brings; the hub only holds their places.
@@ -59,6 +60,12 @@ public:
     struct CantShootPart {
         Ref<Transform> CantShootImg;
         double CantShootTimestamp = 0.0;
+        void VisitFields(FieldVisitor& v);
+    };
+
+    // The spectating overlay's name label.
+    struct SpectatePart {
+        Ref<Text> NameText;
         void VisitFields(FieldVisitor& v);
     };
 
@@ -213,6 +220,7 @@ public:
     Ref<PlayControlerInput> ControlerInput;
     Ref<GameObject> NonSpectateHUD;
     Ref<GameObject> SpectateHUD;
+    SpectatePart _SpectatePart;
 
     Ref<TheCam> Cam;
     std::vector<Ref<GameObject>> ThePlayers;

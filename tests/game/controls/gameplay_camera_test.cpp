@@ -16,6 +16,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/ui/text.h"
 #include "vehicles/vehicle_manager.h"
 
 namespace tess {
@@ -277,8 +278,11 @@ TEST_F(ControlsTest, SpectatingAnotherCharacterNeedsAModeThatAllowsIt) {
     GameObject& spectate = game.Context().CreateObject("SpectateHUD");
     spectate.SetActive(false);
     hub->SpectateHUD = &spectate;
+    GameObject& label = game.Context().CreateObject("SpectateName");
+    hub->_SpectatePart.NameText = &label.AddComponent<Text>();
     GameObject& killer = game.Context().CreateObject("Killer");
     killer.GetTransform().SetPosition({10, 1, 10});
+    killer.AddComponent<Player>().TheName = "<color=red>Bob</color>";
 
     rig.SetTarget(&killer.GetTransform(), 2.0f);
     Frame(150);
@@ -288,6 +292,8 @@ TEST_F(ControlsTest, SpectatingAnotherCharacterNeedsAModeThatAllowsIt) {
     hub->ActiveMode->CanSpectate = true;
     rig.SetTarget(&killer.GetTransform(), 2.0f);
     EXPECT_TRUE(spectate.ActiveSelf());
+    // The name shows as the member typed it.
+    EXPECT_EQ(hub->_SpectatePart.NameText->DisplayedText(), "Spectating <color=red>Bob</color>");
     Frame(90);
     EXPECT_EQ(rig.Target.Get(), &player->GetTransform());
     Frame(20);
@@ -343,6 +349,40 @@ TEST_F(ControlsTest, ABoxIsInTheViewportOnlyInFrontOfTheCamera) {
     EXPECT_FALSE(rig.IsInViewPort(collider("Behind")));
     EXPECT_FALSE(rig.IsInViewPort(collider("FarRight")));
 }
+
+struct TouchCase {
+    std::string name;
+    float x;     // where the finger is
+    float step;  // pixels it moves right each frame
+    float degreesPerFrame;
+};
+
+class TouchLookTest : public ControlsTest, public ::testing::WithParamInterface<TouchCase> {};
+
+TEST_P(TouchLookTest, OnFootFingersOnTheRightHalfTurnTheRig) {
+    const TouchCase& c = GetParam();
+    StartMatch();
+    hub->ChangeInput(GameManager::InputType::Touch);
+    TheCam& rig = Rig();
+    input->InjectTouch(1, TouchPhase::Began, {c.x, 300});
+    Frame();
+    const float before = rig.GetTransform().EulerAngles().y;
+    for (int i = 1; i <= 10; ++i) {
+        input->InjectTouch(1, TouchPhase::Moved, {c.x + c.step * i, 300});
+        Frame();
+    }
+    // TouchspeedX 10: degrees per second per pixel of movement in the frame.
+    EXPECT_NEAR(DeltaAngle(before, rig.GetTransform().EulerAngles().y), 10 * c.degreesPerFrame,
+                0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TouchLookTest,
+                         ::testing::Values(TouchCase{"RightHalf", 900, 5, kDt * 10 * 5},
+                                           TouchCase{"SlowFingerStillTurnsOnFoot", 900, 1,
+                                                     kDt * 10 * 1},
+                                           TouchCase{"LeftHalfHoldsTheJoystick", 300, 5, 0},
+                                           TouchCase{"JustLeftOfTheMiddle", 639, 0.05f, 0}),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- In a vehicle --------------------------------------------------------------------------
 
@@ -406,6 +446,30 @@ TEST_F(VehicleCameraTest, LookInputInACarTakesOverForASecond) {
     EXPECT_LT(std::abs(DeltaAngle(car.GetTransform().EulerAngles().y,
                                   rig.GetTransform().EulerAngles().y)),
               2.0f);
+}
+
+TEST_F(VehicleCameraTest, InACarOnlyADragOfMoreThanTenPixelsAFrameStartsTouchLook) {
+    DriveCar();
+    hub->ChangeInput(GameManager::InputType::Touch);
+    TheCam& rig = Rig();
+    game.RunSeconds(1.5);
+    const auto drag = [&](float step) {
+        input->InjectTouch(1, TouchPhase::Began, {300, 300});
+        Frame();
+        const float before = rig.GetTransform().EulerAngles().y;
+        for (int i = 1; i <= 5; ++i) {
+            input->InjectTouch(1, TouchPhase::Moved, {300 + step * i, 300});
+            Frame();
+        }
+        input->InjectTouch(1, TouchPhase::Ended, {300 + step * 5, 300});
+        Frame();
+        return DeltaAngle(before, rig.GetTransform().EulerAngles().y);
+    };
+    // 8 pixels a frame (64 squared) stays with the automatic follow.
+    EXPECT_NEAR(drag(8), 0.0f, 0.5f);
+    EXPECT_LT(rig.LookTimestamp, game.Context().Time().Time());
+    // 12 pixels a frame turns the rig, even on the left half in a car.
+    EXPECT_GT(drag(12), 5 * kDt * 10 * 12 * 0.9f);
 }
 
 }  // namespace
