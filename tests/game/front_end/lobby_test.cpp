@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "front_end/mode_btn.h"
 #include "game/front_end/front_end_fixture.h"
@@ -160,6 +162,27 @@ TEST_F(LobbyScene, TheBalanceCountsUpToTheStoredCash) {
     EXPECT_NE(game.TextOf("TotalMoneyText"), "12,345");
     game.RunSeconds(3.0);
     EXPECT_EQ(game.TextOf("TotalMoneyText"), "12,345");
+}
+
+}  // namespace
+}  // namespace tess
+
+namespace tess {
+namespace {
+
+// The lobby lists the modes the match plays; the two scenes carry the same records.
+TEST(LobbyCatalogue, MatchesTheMatchScenesModes) {
+    const auto modes = [](const char* scene) {
+        std::ifstream file(std::string(TESS_CONTENT_DIR) + "/scenes/" + scene + ".json");
+        const nlohmann::json doc = nlohmann::json::parse(file, nullptr, false);
+        for (const auto& object : doc.at("objects"))
+            if (object.value("name", "") == "Modes") return object.at("children");
+        return nlohmann::json();
+    };
+    const nlohmann::json lobby = modes("Lobby");
+    ASSERT_TRUE(lobby.is_array());
+    EXPECT_EQ(lobby.size(), 6u);
+    EXPECT_EQ(lobby, modes("Match"));
 }
 
 }  // namespace
