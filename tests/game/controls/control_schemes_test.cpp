@@ -226,6 +226,19 @@ TEST_F(ControlsTest, JumpAndCrouchPressesReachTheCharacter) {
     EXPECT_TRUE(player->IsCrouch);
 }
 
+TEST_F(ControlsTest, EscapeOpensAndClosesTheSettings) {
+    StartMatch();
+    GameObject* menu = game.Context().Find("FrontEndMenu");
+    ASSERT_NE(menu, nullptr);
+    Transform* holder = menu->GetTransform().Find("SettingsRoot/Holder");
+    ASSERT_NE(holder, nullptr);
+    const bool before = holder->Object().ActiveSelf();
+    Tap(KeyCode::Escape);
+    EXPECT_NE(holder->Object().ActiveSelf(), before);
+    Tap(KeyCode::Escape);
+    EXPECT_EQ(holder->Object().ActiveSelf(), before);
+}
+
 TEST_F(ControlsTest, PageDownHurtsAndPageUpHealsTheCharacterOnFoot) {
     StartMatch();
     Tap(KeyCode::PageDown);
