@@ -196,8 +196,14 @@ void AccountClient::Handle(const net::ToClientMessage& message) {
             } else if constexpr (std::is_same_v<M, net::RequestFailed>) {
                 if (m.operation != static_cast<std::uint8_t>(RequestOperation::Account)) return;
                 if (awaiting_ == Awaiting::Nothing) return;
+                // A refused guest creation or sign-in is the sign-in failing: the game must
+                // hear of it, or it waits for ever.
+                const bool signingIn =
+                    awaiting_ == Awaiting::Created || awaiting_ == Awaiting::SignedIn;
                 Complete();
                 log_.Error("Account request failed: " + m.message);
+                if (signingIn && listener_)
+                    listener_->OnSignInFailed(static_cast<ErrorCode>(m.code), m.message);
             }
         },
         message);
