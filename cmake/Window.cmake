@@ -30,17 +30,16 @@ target_link_libraries(tess_imgui_backends PUBLIC
   PkgConfig::IMGUI PkgConfig::STB PkgConfig::SDL2 PkgConfig::EPOXY)
 set_target_properties(tess_imgui_backends PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-# Registers a windowed test. The test binary starts the windowed program itself under
-# xvfb-run (named by TESS_XVFB_RUN when it exists), so that it can tell "Xvfb or GL could not
-# start here" (and skip, saying so) from a real failure.
-find_program(TESS_XVFB_RUN xvfb-run)
+# Registers a test that runs `target` under a virtual X display (cmake/run_under_xvfb.sh), so
+# the windowed tests really open a window in CI. Where Xvfb cannot start, the test runs without
+# a display and reports itself skipped.
 function(tess_add_xvfb_test name target filter)
-  add_test(NAME ${name} COMMAND $<TARGET_FILE:${target}> --gtest_filter=${filter})
-  set(environment "SDL_AUDIODRIVER=dummy;TESS_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
-  if(TESS_XVFB_RUN)
-    list(APPEND environment "TESS_XVFB_RUN=${TESS_XVFB_RUN}")
-  endif()
-  # A skipped gtest prints "[  SKIPPED ]"; ctest shows it as skipped, not passed.
+  add_test(NAME ${name} COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run_under_xvfb.sh
+    $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  # A skipped gtest prints "[  SKIPPED ]"; ctest shows it as skipped, not passed. GL drivers
+  # keep allocations past their own unloading, which the leak checker would report against
+  # us: windowed tests keep every other sanitizer check.
   set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-    ENVIRONMENT "${environment}" TIMEOUT 240)
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;TESS_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
+    TIMEOUT 240)
 endfunction()

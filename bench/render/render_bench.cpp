@@ -3,7 +3,7 @@
 // Prints the city view's draw calls, triangles and instances per frame and its frame time
 // as a ratio to the empty scene's.
 //
-//   bench_render [--frames N] [--screenshot FILE] [--view street|park|harbour] [--water-type N]
+//   bench_render [--frames N] [--screenshot FILE] [--view street|park|harbour|underwater] [--water-type N]
 //
 // --view and --water-type only change what the screenshot shows (documentation pictures);
 // the figures always come from the street view.
@@ -57,6 +57,9 @@ void PlaceNamedView(const std::string& view, Transform& camera) {
     } else if (view == "harbour") {
         camera.SetPosition({60, 45, -430});
         camera.SetRotation(Quaternion::Euler(18, 200, 0));
+    } else if (view == "underwater") {
+        camera.SetPosition({60, -3, -600});
+        camera.SetRotation(Quaternion::Euler(-5, 180, 0));
     }
 }
 

@@ -27,9 +27,7 @@ ProcessResult Execute(const std::string& command) {
 }
 
 bool WindowCouldNotStart(const std::string& output) {
-    return output.find("Xvfb failed to start") != std::string::npos ||
-           output.find("xvfb-run: error") != std::string::npos ||
-           output.find("SDL cannot") != std::string::npos ||
+    return output.find("SDL cannot") != std::string::npos ||
            output.find("no OpenGL 3.3 core context") != std::string::npos ||
            output.find("older than 3.3") != std::string::npos;
 }
@@ -61,13 +59,6 @@ bool SkyLike(Pixel p) {
     return p.b > p.r + 15 && p.b > 110;
 }
 
-// Under a virtual display when xvfb-run is there, else on the display or off screen.
-std::string DisplayWrapper() {
-    const char* xvfb = std::getenv("TESS_XVFB_RUN");
-    if (!xvfb || !*xvfb) return "";
-    return std::string(xvfb) + " -a -s \"-screen 0 1280x720x24\" ";
-}
-
 // Single player in the window under Xvfb with Mesa: a scripted walk, then a screenshot
 // that must show a real scene.
 TEST(WindowSmoke, SinglePlayerScreenshotShowsSkyAndGround) {
@@ -77,7 +68,7 @@ TEST(WindowSmoke, SinglePlayerScreenshotShowsSkyAndGround) {
         std::filesystem::temp_directory_path() / ("tess_smoke_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path shot = dir / "smoke.png";
-    const std::string command = DisplayWrapper() + binDir +
+    const std::string command = std::string(binDir) +
                                 "/tessmara --mode SinglePlayer --frames 120 --script " +
                                 TESS_TEST_SCRIPTS_DIR "/walk_and_jump.json --data-dir " +
                                 (dir / "data").string() + " --screenshot " + shot.string();

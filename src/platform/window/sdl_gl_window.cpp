@@ -34,7 +34,6 @@ std::unique_ptr<SdlGlWindow> SdlGlWindow::Open(const WindowOptions& options, std
         error = std::string("SDL cannot start video: ") + SDL_GetError();
         return nullptr;
     }
-    w->sdlStarted_ = true;
     if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // read once, at start-up
     RequestProfile(options.glEs);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -72,7 +71,9 @@ std::unique_ptr<SdlGlWindow> SdlGlWindow::Open(const WindowOptions& options, std
 SdlGlWindow::~SdlGlWindow() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    if (sdlStarted_) SDL_QuitSubSystem(kSubsystems);
+    // SDL's video layer stays up until the process ends: shutting it down unloads the GL
+    // driver, whose caches would then read as leaks to the sanitizers and be loaded again
+    // by the next window.
 }
 
 void SdlGlWindow::DrawableSize(int& width, int& height) const {

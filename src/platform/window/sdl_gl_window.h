@@ -50,7 +50,6 @@ private:
     void* context_ = nullptr;
     bool fullscreen_ = false;
     bool vsync_ = false;
-    bool sdlStarted_ = false;
     std::string glVersion_;
 };
 
