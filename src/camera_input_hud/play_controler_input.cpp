@@ -8,6 +8,7 @@
 #include "platform/input/input_service.h"
 #include "player/player.h"
 #include "vehicles/vehicle_manager.h"
+#include "weapons/normal_inventory.h"
 
 namespace tess {
 
@@ -228,7 +229,11 @@ void PlayControlerInput::CycleItems(int step) {
     const int count = static_cast<int>(local->TheItems.size());
     const int next = ((local->ActiveItem + step) % count + count) % count;
     local->SelectItem(next);
-    // The normal inventory's showcase refreshes here once the inventory screens exist.
+    const GameManager* hub = Hub();
+    GameObject* holder = hub ? hub->TheNormalInventory.Get() : nullptr;
+    if (NormalInventory* inventory = holder ? holder->GetComponent<NormalInventory>() : nullptr) {
+        inventory->RefreshShowcase(next, local->TheItems[static_cast<std::size_t>(next)].Get());
+    }
 }
 
 }  // namespace tess

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_input_hud/play_controler_input.h"
 #include "game/controls/controls_fixture.h"
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
@@ -237,6 +238,22 @@ TEST_F(ControlsTest, EscapeOpensAndClosesTheSettings) {
     EXPECT_NE(holder->Object().ActiveSelf(), before);
     Tap(KeyCode::Escape);
     EXPECT_EQ(holder->Object().ActiveSelf(), before);
+}
+
+TEST_F(ControlsTest, CyclingItemsWrapsAroundBothEnds) {
+    StartMatch();
+    Tap(KeyCode::Q);  // the developer key that hands out a rifle
+    const int count = static_cast<int>(player->TheItems.size());
+    ASSERT_GE(count, 2);
+    PlayControlerInput* reader = hub->ControlerInput.Get();
+    ASSERT_NE(reader, nullptr);
+    player->SelectItem(count - 1);
+    reader->CycleItemsRight();
+    EXPECT_EQ(player->ActiveItem, 0);
+    reader->CycleItemsLeft();
+    EXPECT_EQ(player->ActiveItem, count - 1);
+    reader->CycleItemsLeft();
+    EXPECT_EQ(player->ActiveItem, count - 2);
 }
 
 TEST_F(ControlsTest, PageDownHurtsAndPageUpHealsTheCharacterOnFoot) {

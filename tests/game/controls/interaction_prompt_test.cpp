@@ -133,6 +133,13 @@ TEST_F(InteractionTest, ALiveCarOffersItsFreeSeatAndADeadOneNothing) {
     EXPECT_EQ(hub->TempInteractObj.Get(), nullptr);
 }
 
+TEST_F(InteractionTest, StandingByACarOffersIt) {
+    VehicleManager& car = SpawnCar({1.8f, 0.5f, 0});
+    game.RunSeconds(0.5);
+    EXPECT_TRUE(prompt->ActiveSelf());
+    EXPECT_EQ(hub->TempInteractObj.Get(), &car.Object());
+}
+
 TEST_F(InteractionTest, TheInteractPressGetsInAndOutOfTheOfferedCar) {
     // Straight into the seat: the entry animations are the seats' business.
     hub->ActiveMode->UseEnterAnimations = false;
