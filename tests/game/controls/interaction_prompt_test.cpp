@@ -134,7 +134,7 @@ TEST_F(InteractionTest, ALiveCarOffersItsFreeSeatAndADeadOneNothing) {
 }
 
 TEST_F(InteractionTest, StandingByACarOffersIt) {
-    VehicleManager& car = SpawnCar({1.8f, 0.5f, 0});
+    VehicleManager& car = SpawnCar({1.4f, 0.5f, 0});
     game.RunSeconds(0.5);
     EXPECT_TRUE(prompt->ActiveSelf());
     EXPECT_EQ(hub->TempInteractObj.Get(), &car.Object());
