@@ -3,7 +3,8 @@
 // Prints the city view's draw calls, triangles and instances per frame and its frame time
 // as a ratio to the empty scene's.
 //
-//   bench_render [--frames N] [--screenshot FILE] [--view street|park|harbour|underwater] [--water-type N]
+//   bench_render [--frames N] [--screenshot FILE] [--view street|park|harbour|underwater]
+//   [--water-type N]
 //
 // --view and --water-type only change what the screenshot shows (documentation pictures);
 // the figures always come from the street view.
@@ -52,8 +53,8 @@ bool PlaceStreetView(EngineContext& context, Transform& camera) {
 // Elevated views over the park and the harbour, for pictures of the whole city.
 void PlaceNamedView(const std::string& view, Transform& camera) {
     if (view == "park") {
-        camera.SetPosition({-60, 95, 40});
-        camera.SetRotation(Quaternion::Euler(32, -20, 0));
+        camera.SetPosition({-124, 125, 30});  // above the street between the two park blocks
+        camera.SetRotation(Quaternion::Euler(38, 0, 0));
     } else if (view == "harbour") {
         camera.SetPosition({60, 45, -430});
         camera.SetRotation(Quaternion::Euler(18, 200, 0));

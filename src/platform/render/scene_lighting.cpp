@@ -12,7 +12,7 @@ namespace tess {
 namespace {
 
 constexpr float kDefaultWaterDepth = 10.0f;
-constexpr float kShadowDepthRange = 800.0f;
+constexpr float kShadowDepthRange = 400.0f;
 
 bool IsWaterSurface(const RenderItem& item) {
     const MaterialKind kind = MaterialFor(item.renderer->material).kind;

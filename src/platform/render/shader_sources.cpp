@@ -101,7 +101,7 @@ bool IsSide() { return abs(vLocalNormal.y) < 0.5; }
 float Shadow() {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015;
+    float bias = 0.00015;  // about 6 cm of the sun's 400 m depth range
     float lit = 0.0;
     for (int i = 0; i < 4; ++i) {
         vec2 o = vec2(float(i / 2) - 0.5, float(i - (i / 2) * 2) - 0.5) * uShadowTexel;
@@ -115,24 +115,30 @@ vec3 SkyReflection(vec3 direction) {
     return mix(uSkyHorizon, uSkyZenith, sqrt(up));
 }
 
-// Windows in floors of 3.5 m and bays of 3 m; the ground floor has shop fronts.
+// Windows in floors of 3.5 m and bays of 3 m; the ground floor has shop fronts. Far away,
+// where a cell shrinks to a few pixels, the pattern fades to its average instead of
+// flickering.
 vec4 Windows(vec2 face, float heightFromBase, vec3 base, bool glass) {
     if (!IsSide()) return vec4(base * 0.85, 0.0);
     float bay = glass ? 1.5 : 3.0;
     vec2 cell = vec2(face.x / bay, heightFromBase / 3.5);
     vec2 f = fract(cell);
     vec2 id = floor(cell);
+    vec2 footprint = fwidth(cell);
+    float blur = clamp(max(footprint.x, footprint.y) * 3.0 - 0.6, 0.0, 1.0);
     if (glass) {
         bool mullion = f.x < 0.06 || f.y < 0.08;
-        return vec4(mullion ? base * 0.45 : base, mullion ? 0.0 : 1.0);
+        vec4 near = vec4(mullion ? base * 0.45 : base, mullion ? 0.0 : 1.0);
+        return mix(near, vec4(base * 0.92, 0.85), blur);
     }
     bool ground = heightFromBase < 3.5;
     bool window = ground ? (f.x > 0.08 && f.x < 0.92 && f.y > 0.05 && f.y < 0.75)
                          : (f.x > 0.22 && f.x < 0.78 && f.y > 0.3 && f.y < 0.82);
-    if (!window) return vec4(base, 0.0);
     float h = Hash(id + floor(face.y * 0.001));
     vec3 pane = mix(vec3(0.16, 0.2, 0.26), vec3(0.32, 0.38, 0.46), h);
-    return vec4(pane, 1.0);
+    vec4 near = window ? vec4(pane, 1.0) : vec4(base, 0.0);
+    vec4 far = vec4(mix(base, vec3(0.24, 0.29, 0.36), 0.3), 0.3);
+    return mix(near, far, blur);
 }
 
 vec3 Corrugation(vec2 face, vec3 base) {
