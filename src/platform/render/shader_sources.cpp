@@ -15,14 +15,17 @@ namespace {
     "    return mix(uFogColor, color, clamp(exp(-d * d), 0.0, 1.0));\n" \
     "}\n"
 
-constexpr std::string_view kLitVertex = R"(
-layout(location = 0) in vec3 aPosition;
+// The mesh position and the instance's model matrix, as GlMesh lays them out.
+#define TESS_PLACEMENT_INPUTS_GLSL              \
+    "layout(location = 0) in vec3 aPosition;\n" \
+    "layout(location = 3) in vec4 iModel0;\n"   \
+    "layout(location = 4) in vec4 iModel1;\n"   \
+    "layout(location = 5) in vec4 iModel2;\n"   \
+    "layout(location = 6) in vec4 iModel3;\n"
+
+constexpr std::string_view kLitVertex = TESS_PLACEMENT_INPUTS_GLSL R"(
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUvOffset;
@@ -211,12 +214,7 @@ void main() {
 }
 )";
 
-constexpr std::string_view kShadowVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
+constexpr std::string_view kShadowVertex = TESS_PLACEMENT_INPUTS_GLSL R"(
 uniform mat4 uViewProjection;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
