@@ -255,7 +255,7 @@ void TheCam::PoseStep(Player* player, bool local) {
                 pivot->SetLocalRotation(
                     Quaternion::Slerp(pivot->LocalRotation(), pose->LocalRotation(), s));
             }
-            AimingPose(player, local, *pose);
+            AimingPose(player, local);
             return;
         }
     }
@@ -279,7 +279,7 @@ void TheCam::PoseStep(Player* player, bool local) {
     FreeLook(player, local);
 }
 
-void TheCam::AimingPose(Player* player, bool local, const Transform& /*pose*/) {
+void TheCam::AimingPose(Player* player, bool local) {
     if (local) {
         Transform& body = player->GetTransform();
         const Vector3 rig = GetTransform().EulerAngles();

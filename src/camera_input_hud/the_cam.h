@@ -112,7 +112,8 @@ private:
     void InteractionProbe();
     void TouchLook(const Player& player);
     void PoseStep(Player* player, bool local);
-    void AimingPose(Player* player, bool local, const Transform& pose);
+    // The character faces where the camera looks; the rig follows it.
+    void AimingPose(Player* player, bool local);
     void FollowCharacter(const Player* player, bool local);
     void VehiclePose(Player& player, bool local, Pose& pose);
     void VehicleFollow(const Player& player, bool local, const VehicleView& vehicle);

@@ -307,6 +307,26 @@ TEST_F(ControlsTest, SpectatingAnotherCharacterNeedsAModeThatAllowsIt) {
     EXPECT_EQ(rig.Target.Get(), &player->GetTransform());
 }
 
+TEST_F(ControlsTest, MeleeFacingTurnsTheCharacterToTheNearestOtherWithinTenMetres) {
+    StartMatch();
+    TheCam& rig = Rig();
+    const Vector3 at = player->GetTransform().Position();
+    GameObject& far = game.Context().CreateObject("Far");
+    far.GetTransform().SetPosition(at + Vector3{0, 0, -12});
+    GameObject& near = game.Context().CreateObject("Near");
+    near.GetTransform().SetPosition(at + Vector3{6, 0, 0});
+    hub->ThePlayers.emplace_back(&far);
+    EXPECT_EQ(rig.GetClosestEnemy(), nullptr);
+    rig.SetTargetDir();
+    EXPECT_NEAR(
+        DeltaAngle(player->GetTransform().EulerAngles().y, rig.GetTransform().EulerAngles().y),
+        0.0f, 0.01f);
+    hub->ThePlayers.emplace_back(&near);
+    EXPECT_EQ(rig.GetClosestEnemy(), &near);
+    rig.SetTargetDir();
+    EXPECT_NEAR(DeltaAngle(player->GetTransform().EulerAngles().y, 90.0f), 0.0f, 0.5f);
+}
+
 TEST_F(ControlsTest, TheCameraKnowsWhenItIsUnderWater) {
     StartMatch([](EngineContext& context, World&) {
         GameObject& water = context.CreateObject("Water");
