@@ -111,6 +111,12 @@ bool Transport::Translate(const void* raw, TransportEvent& event) {
             // incoming one gets a fresh one now.
             if (e.peer->data == nullptr) ++generations_[slot];
             e.peer->data = e.peer;  // marks the slot as in use by this connection
+            // ENet's packet throttle drops unreliable packets while the round trip varies,
+            // which frame-paced servicing makes it do all the time: whole seconds of stream
+            // updates went missing on one machine. Streams are small and superseded by the
+            // next one anyway, so they always go.
+            enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                         ENET_PEER_PACKET_THROTTLE_SCALE, 0);
             event = TransportEvent{
                 TransportEvent::Type::Connect, IdOf(e.peer), Channel::Reliable, {}, 0};
             return true;

@@ -17,6 +17,13 @@ using Kind = PhysicsProxy::Kind;
 // keeps its precision.
 constexpr float kLongRay = 1000.0f;
 
+// Bullet's default ray test against convex shapes stops its iteration at a tolerance that
+// grows with the shape: on the city's kilometre-wide road slab half its hits came up to
+// 0.37 m above the face, which kept every parked car bouncing. The GJK convex cast hits the
+// face exactly; on a shape that large it still misses about one ray in ten.
+constexpr unsigned kRayFlags = btTriangleRaycastCallback::kF_FilterBackfaces |
+                               btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+
 // Broadphase test: standalone colliders are decided here; compound bodies per child later.
 bool AcceptObject(const btBroadphaseProxy* proxy, std::uint32_t mask, bool triggers) {
     const PhysicsProxy* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -55,7 +62,7 @@ btScalar KeepNearest(std::vector<QueryHit>& hits, const QueryHit& hit) {
 class ClosestRay final : public btCollisionWorld::RayResultCallback {
 public:
     ClosestRay(std::uint32_t mask, bool triggers) : mask_(mask), triggers_(triggers) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        m_flags = kRayFlags;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return AcceptObject(proxy, mask_, triggers_);
@@ -85,7 +92,7 @@ public:
     AllRays(std::uint32_t mask, bool triggers, const btVector3& from, const btVector3& to,
             std::vector<QueryHit>& hits)
         : mask_(mask), triggers_(triggers), from_(from), to_(to), hits_(hits) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        m_flags = kRayFlags;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return AcceptObject(proxy, mask_, triggers_);
