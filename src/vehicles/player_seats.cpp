@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "match/game_manager.h"
 #include "match/game_mode.h"
@@ -16,6 +17,7 @@
 #include "player/model.h"
 #include "player/player.h"
 #include "vehicles/bike_control.h"
+#include "vehicles/exit_ragdoll.h"
 #include "vehicles/seat_goals.h"
 #include "vehicles/speed_lines.h"
 #include "vehicles/the_seat.h"
@@ -315,12 +317,15 @@ void Player::LeaveMoving(VehicleManager& vehicle, float speed, bool openDoor) {
         _ParachutePart.LaunchTimestamp = Now() + 0.05;
         return;
     }
-    if (speed <= kMovingExitSpeed) return;
+    const std::optional<ExitRagdoll> thrown = ExitRagdollFor(speed);
+    if (!thrown) return;
     if (openDoor) {
         if (TheSeat* seat = AvailableSeat.Get()) seat->OpenDoor();
         if (Animator* anim = Anim.Get()) anim->Play("Move", 0);
     }
-    if (CanRagdoll) SetRagdoll(TravelDirection(vehicle), 2.0f * speed, 1.0f, 1.0f);
+    if (CanRagdoll)
+        SetRagdoll(TravelDirection(vehicle), thrown->force, thrown->realisticTime,
+                   thrown->bodyDirection);
 }
 
 // ---- Animated routines ---------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "vehicles/bike_control.h"
 #include "vehicles/brake_light.h"
 #include "vehicles/car_control_cs.h"
+#include "vehicles/car_engine_sound.h"
 #include "vehicles/collision_man.h"
 #include "vehicles/speed_lines.h"
 #include "vehicles/the_seat.h"
@@ -180,6 +181,8 @@ void VehicleManager::Start() {
         if (GameObject* first = ParticlesObj.front().Get()) first->SetActive(true);
     }
     UpdateDamageParticles();
+    if (car_ && !OnLobby && !GetComponent<CarEngineSound>())
+        Object().AddComponent<CarEngineSound>();
     created_ = true;
 }
 

@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "platform/network/network_view.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "vehicle_game.h"
+#include "vehicles/exit_ragdoll.h"
 #include "vehicles/vehicle_damage.h"
 
 namespace tess {
@@ -31,6 +34,22 @@ TEST(VehicleBlasts, OneMemberSendsAtMostOneBlastEvery200ms) {
     EXPECT_FALSE(BlastAllowed(1.0, window)) << "the same blast's other colliders";
     EXPECT_FALSE(BlastAllowed(1.19, window));
     EXPECT_TRUE(BlastAllowed(1.2, window));
+}
+
+TEST(VehicleExit, StepsOutUpToTwoMetresPerSecondAndIsThrownFaster) {
+    struct Case {
+        float speed;
+        std::optional<float> force;
+    };
+    for (const Case c : {Case{0, std::nullopt}, Case{2.0f, std::nullopt}, Case{2.01f, 4.02f},
+                         Case{12, 24}, Case{kNaN, std::nullopt}}) {
+        const std::optional<ExitRagdoll> thrown = ExitRagdollFor(c.speed);
+        ASSERT_EQ(thrown.has_value(), c.force.has_value()) << c.speed;
+        if (!thrown) continue;
+        EXPECT_FLOAT_EQ(thrown->force, *c.force) << c.speed;
+        EXPECT_FLOAT_EQ(thrown->realisticTime, 1.0f);
+        EXPECT_FLOAT_EQ(thrown->bodyDirection, 1.0f);
+    }
 }
 
 class VehicleRules : public VehicleGame {
@@ -215,6 +234,51 @@ INSTANTIATE_TEST_SUITE_P(Table, VehicleCrash,
                                            CrashCase{"At5_1", 5.1f, false, true},
                                            CrashCase{"Hard", 30.0f, false, true},
                                            CrashCase{"IntoBones", 30.0f, true, false}),
+                         [](const auto& info) { return info.param.name; });
+
+struct RunOverCase {
+    std::string name;
+    float speed;
+    bool victimSeated;
+    float health;
+    bool hit;
+};
+
+class VehicleRunOver : public VehicleRules, public ::testing::WithParamInterface<RunOverCase> {};
+
+TEST_P(VehicleRunOver, OnlyAMovingIntactCarRunsOverACharacterOnFoot) {
+    const RunOverCase& c = GetParam();
+    GameObject* object = game.Session().Instantiate("Player", {20, 1, 4}, Quaternion::Identity());
+    ASSERT_NE(object, nullptr);
+    Player& victim = *object->GetComponent<Player>();
+    victim.ActiveType = Player::Type::Npc_Citizen;
+    game.RunSeconds(0.3);
+    if (c.victimSeated) {
+        VehicleManager& other = Spawn("Compact", {20, 0, -8});
+        victim.EnterVehicle(&other, true);
+        game.RunSeconds(0.1);
+        ASSERT_TRUE(victim.TheVehicle);
+    }
+    Drive(*player, *car);
+    ASSERT_NE(victim.controller.Get(), nullptr);
+    // Between frames, so the owner's frame does not measure the speed again.
+    car->Health = c.health;
+    car->Velocity = c.speed;
+    const double now = game.Context().Time().Time();
+    car->OnTriggerEnter(*victim.controller);
+    EXPECT_EQ(victim.VehicleHitTimestamp > now, c.hit);
+    if (c.hit) {
+        EXPECT_FLOAT_EQ(victim.HitVelocity, c.speed);
+        EXPECT_NEAR(victim.HealthAmount, 100.0f - c.speed, 1e-4f) << "the speed is the damage";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VehicleRunOver,
+                         ::testing::Values(RunOverCase{"AtWalkingPace", 1.0f, false, 100, false},
+                                           RunOverCase{"JustFaster", 1.01f, false, 100, true},
+                                           RunOverCase{"Fast", 15.0f, false, 100, true},
+                                           RunOverCase{"VictimInACar", 15.0f, true, 100, false},
+                                           RunOverCase{"BurningWreck", 15.0f, false, 0, false}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(VehicleRules, AParkedCarHoldsOnASlope) {
