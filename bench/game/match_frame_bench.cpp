@@ -1,4 +1,4 @@
-// A minute of single player in OnlineWorld with the local character running a wide circle:
+// A minute of single player in OnlineWorld with the local character running down a street:
 // the cost of the whole frame against the cost of the physics step inside it, measured in
 // the same run.
 //
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "camera_input_hud/control_source.h"
 #include "match/game_components.h"
 #include "match/game_manager.h"
 #include "platform/core/engine_service.h"
@@ -50,6 +51,14 @@ private:
     StepTimes& times_;
 };
 
+// Holds the run: straight ahead along the street the character starts on.
+class RunAhead final : public tess::ControlSource {
+public:
+    void WriteControls(tess::GameManager& hub) const override {
+        hub.V = 1.0f;
+    }
+};
+
 bool StartSinglePlayer(tess::EngineContext& context) {
     context.Service<tess::PrefsService>()->Store().SetString("LobbyType", "SinglePlayer");
     context.Service<tess::NetworkSession>()->SetOfflineMode(true);
@@ -80,15 +89,14 @@ int main(int argc, char** argv) {
     }
     context.CreateObject("StepMarker").AddComponent<StepStartMarker>().times = &times;
     tess::GameManager& hub = *tess::GameManager::Instance(context);
+    const auto run = std::make_shared<RunAhead>();
+    hub.SetControlSource(run);
+    const tess::Vector3 from = hub.LocalCharacter()->GetTransform().Position();
     times.physics = {};
 
     if (callgrind) CALLGRIND_TOGGLE_COLLECT;
     const Clock::time_point start = Clock::now();
-    for (int i = 0; i < kMeasuredFrames; ++i) {
-        hub.V = 1.0f;       // run forward
-        hub.MouseX = 0.2f;  // turning slowly: a wide circle through the streets
-        context.RunFrames(1);
-    }
+    context.RunFrames(kMeasuredFrames);
     const Clock::duration whole = Clock::now() - start;
     if (callgrind) {
         CALLGRIND_TOGGLE_COLLECT;
@@ -97,8 +105,8 @@ int main(int argc, char** argv) {
 
     const tess::Player* player = hub.LocalCharacter();
     const tess::Vector3 at = player ? player->GetTransform().Position() : tess::Vector3{};
-    std::printf("OnlineWorld, %d frames of single player running; %zu objects; ended at (%.0f, %.0f, %.0f)\n",
-                kMeasuredFrames, context.ObjectCount(), at.x, at.y, at.z);
+    std::printf("OnlineWorld, %d frames of single player running; %zu objects; %.0f m from the start\n",
+                kMeasuredFrames, context.ObjectCount(), (at - from).Magnitude());
     std::printf("whole frame / physics step   time ratio %.2f (goal at most 2)\n",
                 std::chrono::duration<double>(whole).count() /
                     std::chrono::duration<double>(times.physics).count());

@@ -415,7 +415,10 @@ void TheCam::WaterCheck() {
 }
 
 void TheCam::ApplyFog() {
-    if (!fogSettings_) fogSettings_ = Context().FindObjectOfType<RenderSettings>();
+    if (!fogSettings_ && Now() >= nextFogSearch_) {
+        fogSettings_ = Context().FindObjectOfType<RenderSettings>();
+        nextFogSearch_ = Now() + 1.0;
+    }
     RenderSettings* look = fogSettings_.Get();
     if (!look) return;
     look->fogColor = UnderWater ? _FogPart.UnderWaterFogColor : _FogPart.NormalFogColor;
