@@ -373,6 +373,8 @@ private:
     // does nothing until its subsystem fills it.
     void NpcAiMan() {}
     void VehicleMan();
+    // The local player on keyboard and mouse pressed left Control: the next free seat.
+    bool SeatChangeKey() const;
     void TurrentMan() {}
     void ClientAiMan();
     void GhostMuzzleMan();

@@ -12,6 +12,7 @@
 #include "platform/animation/animator.h"
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
+#include "platform/input/input_service.h"
 #include "platform/physics/rigidbody.h"
 #include "player/ik_control.h"
 #include "player/model.h"
@@ -187,8 +188,10 @@ void Player::VehicleMan() {
         seat->Taken(&Object());
         WhichSeat = seat->Which;
         if (seat->IsDriving) vehicle->TheDriver = &Object();
-        // The left Control key's seat change arrives through the control reader's seat
-        // switch, since developer keys are letters and digits only.
+        if (SeatChangeKey()) {
+            ChangeSeat();
+            seat = AvailableSeat.Get();
+        }
         if (IsAiming && !seat->IsDriving && seat->AimSeat) {
             const Transform* aim = seat->AimSeat.Get();
             GetTransform().SetPositionAndRotation(aim->Position(), aim->Rotation());
@@ -204,6 +207,14 @@ void Player::VehicleMan() {
         if (!InTurrent) AvailableSeat.Reset();
         if (TempVehicle && TempVehTimestamp < Now()) TempVehicle.Reset();
     }
+}
+
+bool Player::SeatChangeKey() const {
+    const GameManager* hub = TheMan.Get();
+    if (ActiveType != Type::Player || !hub || hub->_InputType != GameManager::InputType::KBM)
+        return false;
+    const InputService* input = Context().Service<InputService>();
+    return input && input->GetKeyDown(KeyCode::LeftControl);
 }
 
 void Player::ChangeSeat() {

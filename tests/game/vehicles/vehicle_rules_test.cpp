@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/input/input_service.h"
 #include "platform/network/network_view.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -134,6 +135,28 @@ TEST_F(VehicleRules, APassengerLeavingKeepsTheDriver) {
     player->ExitVehicle(true, false);
     EXPECT_FALSE(player->TheVehicle);
     EXPECT_EQ(car->TheDriver.Get(), &driver);
+}
+
+TEST_F(VehicleRules, LeftControlMovesAKeyboardPlayerToTheNextFreeSeat) {
+    InputService& input = *game.Context().Service<InputService>();
+    Drive(*player, *car);
+    struct Case {
+        GameManager::InputType scheme;
+        bool moves;
+    };
+    for (const Case c : {Case{GameManager::InputType::Controller, false},
+                         Case{GameManager::InputType::KBM, true}}) {
+        game.Hub()->_InputType = c.scheme;
+        input.InjectKey(KeyCode::LeftControl, true);
+        game.RunSeconds(0.02);
+        input.InjectKey(KeyCode::LeftControl, false);
+        game.RunSeconds(0.1);
+        EXPECT_EQ(player->AvailableSeat.Get() != &SeatOf(*car, 0), c.moves);
+    }
+    EXPECT_EQ(player->AvailableSeat.Get(), &SeatOf(*car, 1));
+    EXPECT_FALSE(car->TheDriver) << "a passenger seat is no driving seat";
+    const Vector3 at = SeatOf(*car, 1).Seat->Position();
+    EXPECT_LT(Vector3::Distance(player->GetTransform().Position(), at), 0.01f);
 }
 
 TEST_F(VehicleRules, ADriverLeavingAStandingCarStepsOutAtTheExitPoint) {
