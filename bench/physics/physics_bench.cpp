@@ -9,6 +9,7 @@
 // btCollisionWorld::rayTest with Bullet's ClosestRayResultCallback on the very world our
 // PhysicsWorld holds, so the ratio is our wrapper's cost (filtering, length clipping, hit
 // conversion). The step baseline is a bare btDiscreteDynamicsWorld holding the same boxes.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 #include <valgrind/callgrind.h>
 
@@ -175,6 +176,9 @@ __attribute__((noinline)) float BareRays(btCollisionWorld& world, const City& ci
         const btVector3 from(q.origin.x, q.origin.y, q.origin.z);
         const btVector3 to = from + btVector3(q.direction.x, q.direction.y, q.direction.z) * length;
         btCollisionWorld::ClosestRayResultCallback callback(from, to);
+        // The same ray test the world asks Bullet for (exact hits on large boxes).
+        callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
+                           btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         world.rayTest(from, to, callback);
         if (callback.hasHit()) sum += callback.m_closestHitFraction * length;
     }
