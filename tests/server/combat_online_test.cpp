@@ -20,6 +20,7 @@
 #include "player/kill_feed.h"
 #include "player/player.h"
 #include "server/room_server.h"
+#include "online_games_fixture.h"
 #include "server_test_support.h"
 #include "weapons/collectible.h"
 #include "weapons/item.h"
@@ -27,34 +28,8 @@
 namespace tess {
 namespace {
 
-class CombatOnlineTest : public ::testing::Test {
+class CombatOnlineTest : public OnlineGamesTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        server_ = server::RoomServer::Create(testing::TestServerConfig(), serverLog_, error);
-        ASSERT_TRUE(server_) << error;
-    }
-
-    void Pump() {
-        server_->Poll(0);
-        for (auto& game : games_) game->Context().RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, double seconds = 15.0) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            Pump();
-        }
-        return done();
-    }
-
-    void PumpFrames(int frames) {
-        for (int i = 0; i < frames; ++i) Pump();
-    }
-
     // A member in the room of `mode`, its character in the match and started.
     GameFixture& Join(const std::string& nickname, const char* mode, WorldType world,
                       std::vector<Vector3> spawns, GameFixture::WorldBuilder extra = {}) {
@@ -82,15 +57,6 @@ protected:
         return game;
     }
 
-    static Player* CopyOf(GameFixture& game, const Player& owner) {
-        for (GameObject* object : game.Context().FindGameObjectsWithTag("Player")) {
-            Player* player = object->GetComponent<Player>();
-            if (player && !player->IsMine && player->NetworkId() == owner.NetworkId())
-                return player;
-        }
-        return nullptr;
-    }
-
     // Every member has a named copy of every other member's character.
     bool AllSeeEachOther() {
         for (auto& a : games_) {
@@ -108,9 +74,6 @@ protected:
         return static_cast<int>(std::count(feed.begin(), feed.end(), line));
     }
 
-    Log serverLog_;
-    std::unique_ptr<server::RoomServer> server_;
-    std::vector<std::unique_ptr<GameFixture>> games_;
 };
 
 TEST_F(CombatOnlineTest, AKillIsCreditedOnceOnEveryMemberAndTheFeedLineReachesAll) {

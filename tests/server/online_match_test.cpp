@@ -19,6 +19,7 @@
 #include "platform/network/network_view.h"
 #include "player/player.h"
 #include "server/room_server.h"
+#include "online_games_fixture.h"
 #include "server_test_support.h"
 
 namespace tess {
@@ -26,31 +27,8 @@ namespace {
 
 constexpr const char* kRoom = "OnlineFreePlay";
 
-class OnlineMatchTest : public ::testing::Test {
+class OnlineMatchTest : public OnlineGamesTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        server_ = server::RoomServer::Create(testing::TestServerConfig(), serverLog_, error);
-        ASSERT_TRUE(server_) << error;
-    }
-
-    // One frame of everything: the server, then each game.
-    void Pump() {
-        server_->Poll(0);
-        for (auto& game : games_) game->Context().RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, double seconds = 10.0) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            Pump();
-        }
-        return done();
-    }
-
     void PumpFor(double seconds) {
         PumpUntil([] { return false; }, seconds);
     }
@@ -77,16 +55,6 @@ protected:
         return game;
     }
 
-    // The copy, in `game`, of the character that `owner` simulates.
-    static Player* CopyOf(GameFixture& game, const Player& owner) {
-        const int id = owner.NetworkId();
-        for (GameObject* object : game.Context().FindGameObjectsWithTag("Player")) {
-            Player* player = object->GetComponent<Player>();
-            if (player && !player->IsMine && player->NetworkId() == id) return player;
-        }
-        return nullptr;
-    }
-
     static bool FeedHas(const GameFixture& game, const std::string& text) {
         for (const GameManager::InfoEntry& entry : game.Hub()->InfoFeed()) {
             if (entry.Text == text) return true;
@@ -94,9 +62,6 @@ protected:
         return false;
     }
 
-    Log serverLog_;
-    std::unique_ptr<server::RoomServer> server_;
-    std::vector<std::unique_ptr<GameFixture>> games_;
 };
 
 TEST_F(OnlineMatchTest, TwoMembersSeeEachOtherMoveAndTheLeaverIsAnnounced) {
