@@ -1,9 +1,9 @@
 #include "server/server_config.h"
 
 #include <charconv>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/file_read.h"
 #include "platform/net/protocol_codec.h"
 
 namespace tess::server {
@@ -111,12 +111,12 @@ std::string ServerUsage() {
 
 bool LoadServerConfigFile(const std::filesystem::path& file, ServerConfig& config,
                           std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = "cannot read " + file.string();
+    std::string text;
+    if (!ReadFileBounded(file, kDefaultFileReadLimit, text, error)) {
+        error = file.string() + ": " + error;
         return false;
     }
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = file.string() + " is not a JSON object";
         return false;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/runner/script_ui.h"
 
@@ -48,7 +46,9 @@ bool ReadEvent(const nlohmann::json& entry, ScriptEvent& event, std::string& err
                 if (amount.is_boolean()) {
                     event.set[input] = amount.get<bool>() ? 1.0f : 0.0f;
                 } else if (amount.is_number() && std::isfinite(amount.get<double>())) {
-                    event.set[input] = std::clamp(amount.get<float>(), -1.0f, 1.0f);
+                    // Clamped as a double: a float cannot hold every number a file may give.
+                    event.set[input] =
+                        static_cast<float>(std::clamp(amount.get<double>(), -1.0, 1.0));
                 } else {
                     error = "input \"" + input + "\" needs a number or a bool";
                     return false;
@@ -121,15 +121,14 @@ bool ParseRunnerScript(const std::string& text, const std::string& name, RunnerS
     return true;
 }
 
-bool LoadRunnerScript(const std::string& path, RunnerScript& out, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
-        error = path + ": cannot be read";
+bool LoadRunnerScript(const std::string& path, RunnerScript& out, std::string& error,
+                      std::size_t sizeLimit) {
+    std::string text;
+    if (!ReadFileBounded(path, sizeLimit, text, error)) {
+        error = path + ": " + error;
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    return ParseRunnerScript(text.str(), path, out, error);
+    return ParseRunnerScript(text, path, out, error);
 }
 
 }  // namespace tess

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/file_read.h"
+
 namespace tess {
 
 // One step of a runner script: at game time `at`, set some of the hub's input values (they
@@ -24,8 +26,10 @@ struct RunnerScript {
     std::vector<ScriptEvent> timeline;  // sorted by time
 };
 
-// Reads a script file; false with a message naming the file and the entry.
-bool LoadRunnerScript(const std::string& path, RunnerScript& out, std::string& error);
+// Reads a script file of at most `sizeLimit` bytes; false with a message naming the file and
+// the entry.
+bool LoadRunnerScript(const std::string& path, RunnerScript& out, std::string& error,
+                      std::size_t sizeLimit = kDefaultFileReadLimit);
 bool ParseRunnerScript(const std::string& text, const std::string& name, RunnerScript& out,
                        std::string& error);
 

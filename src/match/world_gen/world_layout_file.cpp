@@ -1,9 +1,9 @@
 #include "match/world_gen/world_layout_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include "platform/content/content_library.h"
+#include "platform/core/file_read.h"
 
 namespace tess {
 
@@ -26,12 +26,11 @@ bool ReadWorldLayout(const std::filesystem::path& contentRoot, std::string_view 
         return refuse(why.empty() ? "expected a plain file name" : why);
     }
     const std::filesystem::path path = contentRoot / "worlds" / (std::string(name) + ".json");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return refuse("not found");
-    std::stringstream text;
-    text << file.rdbuf();
-    out = nlohmann::json::parse(text.str(), nullptr, false);
-    if (out.is_discarded()) return refuse("not valid JSON");
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return refuse("not found");
+    std::string text;
+    if (!ReadRegularFileBounded(path, kDefaultFileReadLimit, text, why)) return refuse(why);
+    if (!ParseJsonText(text, out, why)) return refuse(why);
     return true;
 }
 

@@ -1,17 +1,12 @@
 #include "platform/animation/animation_library.h"
 
-#include <cstdint>
-#include <fstream>
-#include <sstream>
-
 #include "platform/animation/animation_json.h"
+#include "platform/core/file_read.h"
 
 namespace tess {
 
 namespace {
 constexpr std::size_t kMaxNameLength = 64;
-// Content files are small; a bigger one is a mistake, not something to read whole.
-constexpr std::uintmax_t kMaxFileBytes = 16u * 1024u * 1024u;
 }  // namespace
 
 bool AnimationLibrary::IsValidName(std::string_view name) {
@@ -25,25 +20,9 @@ bool AnimationLibrary::IsValidName(std::string_view name) {
 }
 
 bool AnimationLibrary::ReadFile(const std::filesystem::path& path, std::string& text, std::string& error) const {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = path.string() + ": cannot be read";
-        return false;
-    }
-    if (size > kMaxFileBytes) {
-        error = path.string() + ": file too large";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot be read";
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
+    if (ReadRegularFileBounded(path, kDefaultFileReadLimit, text, error)) return true;
+    error = path.string() + ": " + error;
+    return false;
 }
 
 std::shared_ptr<const AnimationClip> AnimationLibrary::Clip(std::string_view name, std::string& error) {

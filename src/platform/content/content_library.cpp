@@ -4,9 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "platform/content/json_values.h"
 #include "platform/content/object_tree_loader.h"
@@ -59,13 +56,6 @@ std::string Quoted(std::string_view name) {
     return out + "\"";
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 bool Refuse(std::string* error, std::string_view name, const char* why) {
     if (error) *error = "refused name " + Quoted(name) + ": " + why;
     return false;
@@ -80,6 +70,18 @@ void RestoreActiveScene(EngineContext& context, Scene* previous) {
             context.SetActiveScene(*scene);
             return;
         }
+    }
+}
+
+// A generator reading its layout with the JSON library's throwing accessors fails the load
+// like any other layout error instead of ending the game.
+bool RunGenerator(const SceneGenerator& run, EngineContext& context, Scene& scene,
+                  const nlohmann::json& layout, std::string& why) {
+    try {
+        return run(context, scene, layout, why);
+    } catch (const nlohmann::json::exception& e) {
+        why = std::string("layout: ") + e.what();
+        return false;
     }
 }
 
@@ -142,17 +144,22 @@ std::shared_ptr<const ContentFile> ContentLibrary::Load(ContentKind kind, std::s
     const std::string display =
         DisplayPath(std::filesystem::path(FolderOf(kind)) / (std::string(name) + ".json"));
     std::error_code ec;
-    std::string text;
-    // Missing names are not remembered: peers could fill the cache with made-up ones.
-    if (!std::filesystem::is_regular_file(path, ec) || !ReadFile(path, text)) {
+    // Missing or unreadable names are not remembered: peers could fill the cache with
+    // made-up ones.
+    if (!std::filesystem::exists(path, ec)) {
         error = std::string(WordOf(kind)) + " " + Quoted(name) + " not found (" + display + ")";
+        return nullptr;
+    }
+    std::string text;
+    std::string why;
+    if (!ReadRegularFileBounded(path, fileSizeLimit_, text, why)) {
+        error = display + ": " + why;
         return nullptr;
     }
     ++filesRead_;
     auto file = std::make_shared<ContentFile>();
     file->name = std::string(name);
     file->displayPath = display;
-    std::string why;
     CacheEntry entry;
     if (ParseJsonText(text, file->json, why)) {
         entry.file = std::move(file);
@@ -288,7 +295,8 @@ bool ContentLibrary::BuildScene(EngineContext& context, Scene& scene, const Cont
     std::string why;
     // A copy: registering a generator while one runs must not replace it under its feet.
     const SceneGenerator run = *generator;
-    if (run(context, scene, layout == json.end() ? noLayout : *layout, why)) return true;
+    if (RunGenerator(run, context, scene, layout == json.end() ? noLayout : *layout, why))
+        return true;
     error = file.displayPath + ": generator \"" + generatorName + "\": " + why;
     // Remove whatever this load added, static objects and generated ones alike.
     for (GameObject* root : scene.RootObjects()) {
@@ -310,8 +318,8 @@ bool ContentLibrary::ReadBuildScenes(std::vector<std::string>& namesByIndex, std
     const std::string display = DisplayPath("build.json");
     std::string text;
     nlohmann::json json;
-    if (!ReadFile(path, text)) {
-        error = display + ": not found";
+    if (!ReadRegularFileBounded(path, fileSizeLimit_, text, error)) {
+        error = display + ": " + error;
         return false;
     }
     if (!ParseJsonText(text, json, error)) {
@@ -357,6 +365,13 @@ bool InstallContent(EngineContext& context, ContentLibrary& library, std::string
     if (!library.ReadBuildScenes(scenes, message)) {
         context.GetLog().Error("Content: " + message);
         if (error) *error = message;
+        // Every scene load then says why, instead of finding no builder at all.
+        context.SetBuildScenes({});
+        context.SetSceneBuilder([why = "no scene builder: " + message](EngineContext&, Scene&,
+                                                                        std::string& failure) {
+            failure = why;
+            return false;
+        });
         return false;
     }
     context.SetBuildScenes(std::move(scenes));

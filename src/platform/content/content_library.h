@@ -14,6 +14,7 @@
 #include "platform/content/content_file.h"
 #include "platform/content/json_record.h"
 #include "platform/core/engine_context.h"
+#include "platform/core/file_read.h"
 
 namespace tess {
 
@@ -54,6 +55,9 @@ public:
     void ClearCache();
     // Files read from disk so far.
     std::size_t FilesRead() const { return filesRead_; }
+    // Files over this many bytes are refused (kDefaultFileReadLimit unless set).
+    void SetFileSizeLimit(std::size_t bytes) { fileSizeLimit_ = bytes; }
+    std::size_t FileSizeLimit() const { return fileSizeLimit_; }
 
     // A new instance of a template at a world position and rotation, under `parent` when
     // given. Null on any error (logged); nothing of a failed instance stays behind.
@@ -93,11 +97,13 @@ private:
     std::array<std::map<std::string, CacheEntry, std::less<>>, 3> cache_;
     std::map<std::string, SceneGenerator, std::less<>> generators_;
     std::size_t filesRead_ = 0;
+    std::size_t fileSizeLimit_ = kDefaultFileReadLimit;
 };
 
 // Makes `library` the context's content: the scene builder, the build scene table from
 // build.json, and the library as the context's ContentLibrary instance (for Instantiate
-// below). False (logged) when build.json is missing or names a scene that does not exist.
+// below). False (logged) when build.json is missing, broken or names a scene that does not
+// exist; every scene load then fails with that reason ("no scene builder: ...").
 bool InstallContent(EngineContext& context, ContentLibrary& library, std::string* error = nullptr);
 
 // Instantiate through the library installed in `context`.

@@ -22,7 +22,9 @@ struct RecordReadOptions {
     bool ignoreUnknownFields = false;
 };
 
-// Parses JSON text; false with "malformed JSON at line L, column C: ..." on error.
+// Parses JSON text; false with "malformed JSON: parse error at line L, column C: ..." on
+// error, or for a number no double holds (1e400) 'field "a.b[2]": number 1e400 is out of
+// range (line L, column C)'. Never throws.
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error);
 
 template <VisitableRecord R>

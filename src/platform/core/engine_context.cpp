@@ -434,7 +434,7 @@ void EngineContext::ApplySceneOperations() {
 bool EngineContext::BuildScene(Scene& scene, std::string& error) {
     scene.loaded_ = true;
     if (!sceneBuilder_) {
-        error = "no scene builder is installed";
+        error = "no scene builder is installed (no content was installed in this context)";
         return false;
     }
     Scene* previousActive = activeScene_;

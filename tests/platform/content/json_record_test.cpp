@@ -119,6 +119,8 @@ TEST(ContentRecord, BadRecordsAreRefusedAndLeaveTheRecordAlone) {
         {R"({"Pos": [1, "2", 3]})", "field \"Pos\": element 1: expected a number, got \"2\""},
         {R"([1, 2])", "expected an object of fields, got an array of 2"},
         {R"({"Id": )", "malformed JSON: parse error at line 1, column 8"},
+        {"{\n  \"Total\": 1e400}", "field \"Total\": number 1e400 is out of range (line 2, column 12)"},
+        {R"({"Level": 1e12})", "field \"Level\": expected an integer, got 1000000000000.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
