@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/content/json_values.h"
 #include "platform/content/object_tree_loader.h"
+#include "platform/core/text_clean.h"
 
 namespace tess {
 
@@ -41,19 +41,7 @@ const char* WordOf(ContentKind kind) {
 
 // Names may come from the network: show them without control characters and bounded.
 std::string Quoted(std::string_view name) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < name.size() && i < 80; ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (name.size() > 80) out += "...";
-    return out + "\"";
+    return QuotedForMessage(name, 80);
 }
 
 bool Refuse(std::string* error, std::string_view name, const char* why) {

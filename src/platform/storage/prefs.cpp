@@ -1,6 +1,7 @@
 #include "platform/storage/prefs.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/core/text_clean.h"
 #include "platform/storage/sql_database.h"
 
 namespace tess {
@@ -47,12 +49,21 @@ struct OpenError {
     std::string reason;
     // Another connection holds the file: it is fine, just not ours right now.
     bool busy = false;
+    // The file could not be reached (permissions, a full or failing disk): nothing says it
+    // is broken, so it stays where it is.
+    bool unavailable = false;
 };
+
+bool IsEnvironmentError(int code) {
+    return code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_IOERR ||
+           code == SQLITE_FULL || code == SQLITE_PERM || code == SQLITE_NOMEM ||
+           code == SQLITE_AUTH || code == SQLITE_NOLFS;
+}
 
 OpenError DbError(const SqlDatabase& db, std::string_view what) {
     const int code = db.LastErrorCode();
-    return {std::string(what) + ": " + db.LastError(),
-            code == SQLITE_BUSY || code == SQLITE_LOCKED};
+    return {std::string(what) + ": " + db.LastError(), code == SQLITE_BUSY || code == SQLITE_LOCKED,
+            IsEnvironmentError(code)};
 }
 
 std::optional<std::int64_t> QueryInt(SqlDatabase& db, std::string_view sql, OpenError& error) {
@@ -153,6 +164,10 @@ bool AnyExists(const fs::path& file) {
 // Renames the store and its companions to the first free "<file>.broken-<n>";
 // never replaces or deletes a file.
 std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
+    if (!AnyExists(file)) {
+        error = "nothing to move at " + file.string();
+        return std::nullopt;
+    }
     for (int n = 1; n <= kMaxAsideNames; ++n) {
         const fs::path target = WithSuffix(file, ".broken-" + std::to_string(n));
         if (AnyExists(target)) continue;
@@ -172,16 +187,32 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
     return std::nullopt;
 }
 
+// Whether this process may change the store: its folder takes new files (SQLite's log and
+// journal) and the store and its companions, where they exist, take writes.
+bool Writable(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return false;
+    for (const auto suffix : kCompanionSuffixes) {
+        const fs::path path = WithSuffix(file, suffix);
+        if (Exists(path) && ::access(path.c_str(), W_OK) != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Opening, checking and loading a store; nested so it can build the private parts.
 struct Prefs::Loader {
     static std::unique_ptr<Prefs> TryOpen(const fs::path& file, Log& log, OpenError& error);
-    static std::unique_ptr<Prefs> InMemory(Log* log);
+    static std::unique_ptr<Prefs> OpenReadOnly(const fs::path& file, Log& log);
+    static std::optional<Entries> ReadOnlyEntries(const fs::path& file, Log& log, bool immutable,
+                                                  OpenError& error);
+    static std::unique_ptr<Prefs> InMemory(Log* log, Entries entries = {});
 
-    static bool CreateSchema(SqlDatabase& db, Entries& entries, OpenError& error);
-    static bool LoadEntries(SqlDatabase& db, Entries& entries, OpenError& error);
-    static std::optional<Value> RowValue(const SqlDatabase::Statement& row);
+    static bool CreateSchema(SqlDatabase& db, Entries& entries, Log* log, OpenError& error);
+    static bool LoadEntries(SqlDatabase& db, Entries& entries, Log* log, OpenError& error);
+    // The row's value, or empty with what is wrong with it.
+    static std::optional<Value> RowValue(const SqlDatabase::Statement& row, std::string& problem);
     static std::unique_ptr<Backend> MakeBackend(std::unique_ptr<SqlDatabase> db, OpenError& error);
 };
 
@@ -189,7 +220,7 @@ std::unique_ptr<Prefs> Prefs::Loader::TryOpen(const fs::path& file, Log& log, Op
     std::string message;
     auto db = SqlDatabase::Open(file, &message);
     if (!db) {
-        error = {"cannot open: " + message};
+        error = {"cannot open: " + message, false, true};
         return nullptr;
     }
     // Until the file is known to be a store, closing must not write to it.
@@ -197,28 +228,66 @@ std::unique_ptr<Prefs> Prefs::Loader::TryOpen(const fs::path& file, Log& log, Op
     const auto header = ReadHeader(*db, error);
     if (!header || !CheckHeader(*header, error) || !CheckIntegrity(*db, error)) return nullptr;
     Entries entries;
-    if (!header->Empty() && !LoadEntries(*db, entries, error)) return nullptr;
+    if (!header->Empty() && !LoadEntries(*db, entries, &log, error)) return nullptr;
     if (!UseWriteAheadLog(*db, log, error)) return nullptr;
-    if (header->Empty() && !CreateSchema(*db, entries, error)) return nullptr;
+    if (header->Empty() && !CreateSchema(*db, entries, &log, error)) return nullptr;
     db->SetCheckpointOnClose(true);
     auto backend = MakeBackend(std::move(db), error);
     if (!backend) return nullptr;
     return std::unique_ptr<Prefs>(new Prefs(std::move(backend), std::move(entries), &log));
 }
 
-std::unique_ptr<Prefs> Prefs::Loader::InMemory(Log* log) {
-    auto db = SqlDatabase::OpenInMemory();
+// Reads a store this process may not change. Opened read-only, nothing is written to the
+// file or beside it, and a store that cannot be read is left where it is.
+std::unique_ptr<Prefs> Prefs::Loader::OpenReadOnly(const fs::path& file, Log& log) {
+    const std::string not_kept = "; changes to the preferences will not be kept after this run";
+    if (!Exists(file)) {
+        log.Error("Prefs: " + file.string() + " cannot be created (read-only folder)" + not_kept);
+        return InMemory(&log);
+    }
+    OpenError error;
+    auto entries = ReadOnlyEntries(file, log, false, error);
+    // A write-ahead-log store needs a shared-memory file beside it, which a read-only folder
+    // cannot take; immutable mode reads the file alone.
+    if (!entries) entries = ReadOnlyEntries(file, log, true, error);
+    if (!entries) {
+        log.Error("Prefs: cannot read " + file.string() + " (" + error.reason +
+                  "); it is left as it is" + not_kept);
+        return InMemory(&log);
+    }
+    log.Error("Prefs: " + file.string() + " is read-only" + not_kept);
+    return InMemory(&log, std::move(*entries));
+}
+
+std::optional<Prefs::Entries> Prefs::Loader::ReadOnlyEntries(const fs::path& file, Log& log,
+                                                             bool immutable, OpenError& error) {
+    std::string message;
+    auto db = SqlDatabase::OpenReadOnly(file, immutable, &message);
+    if (!db) {
+        error = {"cannot open: " + message};
+        return std::nullopt;
+    }
+    const auto header = ReadHeader(*db, error);
+    if (!header || !CheckHeader(*header, error)) return std::nullopt;
     Entries entries;
+    if (header->Empty()) return entries;
+    if (!CheckIntegrity(*db, error) || !LoadEntries(*db, entries, &log, error)) return std::nullopt;
+    return entries;
+}
+
+std::unique_ptr<Prefs> Prefs::Loader::InMemory(Log* log, Entries entries) {
+    auto db = SqlDatabase::OpenInMemory();
+    Entries none;
     OpenError error;
     std::unique_ptr<Backend> backend;
     // Without even an in-memory database the map alone still serves the game.
-    if (db && CreateSchema(*db, entries, error)) backend = MakeBackend(std::move(db), error);
+    if (db && CreateSchema(*db, none, log, error)) backend = MakeBackend(std::move(db), error);
     return std::unique_ptr<Prefs>(new Prefs(std::move(backend), std::move(entries), log));
 }
 
 // Looks again inside the write transaction: another instance of the game may
 // have created the store since the first look.
-bool Prefs::Loader::CreateSchema(SqlDatabase& db, Entries& entries, OpenError& error) {
+bool Prefs::Loader::CreateSchema(SqlDatabase& db, Entries& entries, Log* log, OpenError& error) {
     if (!db.Exec("BEGIN IMMEDIATE")) {
         error = DbError(db, "BEGIN");
         return false;
@@ -231,7 +300,7 @@ bool Prefs::Loader::CreateSchema(SqlDatabase& db, Entries& entries, OpenError& e
                  db.Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
             if (!ok) error = DbError(db, "creating the store");
         } else {
-            ok = LoadEntries(db, entries, error);
+            ok = LoadEntries(db, entries, log, error);
         }
     }
     if (ok && db.Exec("COMMIT")) return true;
@@ -240,17 +309,24 @@ bool Prefs::Loader::CreateSchema(SqlDatabase& db, Entries& entries, OpenError& e
     return false;
 }
 
-bool Prefs::Loader::LoadEntries(SqlDatabase& db, Entries& entries, OpenError& error) {
+// Rows are checked one by one: a row this build cannot use (a bad key, an unknown type, a
+// value of the wrong kind or out of range) is left out and logged, and the rest is kept.
+// Values are never logged, since the store holds the guest secret.
+bool Prefs::Loader::LoadEntries(SqlDatabase& db, Entries& entries, Log* log, OpenError& error) {
     auto rows = db.Prepare("SELECT key, type, value, typeof(value), typeof(key) FROM prefs");
     if (!rows) {
         error = DbError(db, "reading the store");
         return false;
     }
     while (rows->Step()) {
-        auto value = RowValue(*rows);
-        if (!value || rows->ColumnText(4) != "text") {
-            error = {"unexpected row for key \"" + rows->ColumnText(0) + "\""};
-            return false;
+        std::string problem = "the key is not text";
+        auto value = rows->ColumnText(4) == "text" ? RowValue(*rows, problem) : std::nullopt;
+        if (!value) {
+            if (log) {
+                log->Error("Prefs: left out the stored value of " + QuotedForMessage(rows->ColumnText(0), 64) +
+                           " (" + problem + ")");
+            }
+            continue;
         }
         entries.insert_or_assign(rows->ColumnText(0), Entry{std::move(*value)});
     }
@@ -263,29 +339,41 @@ bool Prefs::Loader::LoadEntries(SqlDatabase& db, Entries& entries, OpenError& er
 
 // Column 1 is the type tag, column 2 the value and column 3 its storage class;
 // only what Commit writes is valid.
-std::optional<Prefs::Value> Prefs::Loader::RowValue(const SqlDatabase::Statement& row) {
+std::optional<Prefs::Value> Prefs::Loader::RowValue(const SqlDatabase::Statement& row,
+                                                    std::string& problem) {
     const std::string storage = row.ColumnText(3);
-    switch (static_cast<ValueType>(row.ColumnInt(1))) {
+    const auto wrong_storage = [&](const char* tag) {
+        problem = std::string(tag) + " tagged, stored as " + storage;
+        return std::nullopt;
+    };
+    const std::int64_t tag = row.ColumnInt(1);
+    switch (static_cast<ValueType>(tag)) {
         case ValueType::Int: {
-            if (storage != "integer") return std::nullopt;
+            if (storage != "integer") return wrong_storage("int");
             const std::int64_t value = row.ColumnInt(2);
-            if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            if (value < std::numeric_limits<int>::min() ||
+                value > std::numeric_limits<int>::max()) {
+                problem = "integer out of 32-bit range";
                 return std::nullopt;
+            }
             return Value(static_cast<int>(value));
         }
         case ValueType::Float: {
             // SQLite stores a NaN as NULL.
             if (storage == "null") return Value(std::numeric_limits<float>::quiet_NaN());
-            if (storage != "real") return std::nullopt;
+            if (storage != "real") return wrong_storage("float");
             const double value = row.ColumnDouble(2);
-            if (std::isfinite(value) && std::abs(value) > std::numeric_limits<float>::max())
+            if (std::isfinite(value) && std::abs(value) > std::numeric_limits<float>::max()) {
+                problem = "number out of float range";
                 return std::nullopt;
+            }
             return Value(static_cast<float>(value));
         }
         case ValueType::String:
-            if (storage != "text") return std::nullopt;
+            if (storage != "text") return wrong_storage("string");
             return Value(row.ColumnText(2));
     }
+    problem = "unknown type " + std::to_string(tag);
     return std::nullopt;
 }
 
@@ -309,12 +397,17 @@ std::unique_ptr<Prefs> Prefs::Open(const fs::path& file, Log& log) {
                   memory_only);
         return Loader::InMemory(&log);
     }
+    if (!Writable(file)) return Loader::OpenReadOnly(file, log);
     OpenError error;
     if (auto prefs = Loader::TryOpen(file, log, error)) return prefs;
     if (error.busy) {
         // Another instance of the game holds the store: it is not broken, so
         // it must not be moved aside.
         log.Error("Prefs: " + file.string() + " is in use (" + error.reason + ")" + memory_only);
+        return Loader::InMemory(&log);
+    }
+    if (error.unavailable || !AnyExists(file)) {
+        log.Error("Prefs: cannot use " + file.string() + " (" + error.reason + ")" + memory_only);
         return Loader::InMemory(&log);
     }
     log.Error("Prefs: cannot read " + file.string() + " (" + error.reason + ")");

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <system_error>
 #include <utility>
 
 namespace tess {
@@ -92,11 +93,37 @@ bool SqlDatabase::Statement::ColumnIsNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-std::unique_ptr<SqlDatabase> SqlDatabase::Open(const std::filesystem::path& file,
-                                               std::string* error) {
+namespace {
+
+// A file name as an SQLite URI: every byte but unreserved ones and '/' percent-encoded, so
+// no '?', '#' or '%' in a folder name can add parameters.
+std::string FileUri(const std::filesystem::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    std::string uri = "file:";
+    for (const char c : (ec ? file : absolute).string()) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                           (u >= '0' && u <= '9') || u == '/' || u == '-' || u == '_' ||
+                           u == '.' || u == '~';
+        if (plain) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[u >> 4];
+            uri += kHex[u & 0xF];
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
+std::unique_ptr<SqlDatabase> SqlDatabase::OpenWith(const std::string& name, int flags,
+                                                   std::string* error) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -104,6 +131,17 @@ std::unique_ptr<SqlDatabase> SqlDatabase::Open(const std::filesystem::path& file
     }
     sqlite3_busy_timeout(db, 2000);
     return std::unique_ptr<SqlDatabase>(new SqlDatabase(db));
+}
+
+std::unique_ptr<SqlDatabase> SqlDatabase::Open(const std::filesystem::path& file,
+                                               std::string* error) {
+    return OpenWith(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+}
+
+std::unique_ptr<SqlDatabase> SqlDatabase::OpenReadOnly(const std::filesystem::path& file,
+                                                       bool immutable, std::string* error) {
+    const std::string uri = FileUri(file) + (immutable ? "?immutable=1" : "?mode=ro");
+    return OpenWith(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, error);
 }
 
 std::unique_ptr<SqlDatabase> SqlDatabase::OpenInMemory() { return Open(":memory:", nullptr); }

@@ -52,6 +52,11 @@ public:
     // Opens (and creates) the database file; empty when it cannot be opened.
     // `error` receives SQLite's message on failure.
     static std::unique_ptr<SqlDatabase> Open(const std::filesystem::path& file, std::string* error);
+    // Opens an existing file for reading only; nothing is ever written to it or beside it.
+    // `immutable` also promises SQLite that nobody changes the file meanwhile, which lets it
+    // read a write-ahead-log store in a folder where its shared-memory file cannot be made.
+    static std::unique_ptr<SqlDatabase> OpenReadOnly(const std::filesystem::path& file,
+                                                     bool immutable, std::string* error);
     static std::unique_ptr<SqlDatabase> OpenInMemory();
 
     SqlDatabase(const SqlDatabase&) = delete;
@@ -72,6 +77,8 @@ public:
 
 private:
     explicit SqlDatabase(sqlite3* db) : db_(db) {}
+    static std::unique_ptr<SqlDatabase> OpenWith(const std::string& name, int flags,
+                                                 std::string* error);
     sqlite3* db_ = nullptr;
 };
 

@@ -265,20 +265,6 @@ const BrokenStore kBrokenStores[] = {
          MakeDatabase(file, {"CREATE TABLE prefs(key TEXT PRIMARY KEY)",
                              "PRAGMA application_id=1415934835", "PRAGMA user_version=1"});
      }},
-    {"our schema, row of unknown type",
-     [](const fs::path& file) {
-         MakeDatabase(file, {"CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER "
-                             "NOT NULL, value) WITHOUT ROWID",
-                             "INSERT INTO prefs VALUES('Xp', 9, 1)",
-                             "PRAGMA application_id=1415934835", "PRAGMA user_version=1"});
-     }},
-    {"our schema, text under the int tag",
-     [](const fs::path& file) {
-         MakeDatabase(file, {"CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER "
-                             "NOT NULL, value) WITHOUT ROWID",
-                             "INSERT INTO prefs VALUES('Key1', 0, 'ten')",
-                             "PRAGMA application_id=1415934835", "PRAGMA user_version=1"});
-     }},
     {"damaged page", MakeDamagedStore},
     {"damaged free list", MakeBadFreeListStore},
     {"garbage beside a log", MakeGarbageWithLog},
@@ -318,6 +304,107 @@ TEST_F(PrefsFileTest, UnreadableStoreIsMovedAsideAndReplaced) {
         EXPECT_EQ(prefs->GetInt("Xp", 0), 250);
         EXPECT_TRUE(reopen_log.Lines().empty()) << reopen_log.Lines().front().text;
     }
+}
+
+// The settings and cached guest credentials a store holds beside one row that does not fit.
+const std::vector<KeyValue> kKeptValues = {
+    {"SoundVolume", 0.5f},
+    {"Ammo0", 30},
+    {"GuestPlayerId", std::string("guest-17")},
+    {"GuestSecret", std::string("s3cr3t-value")},
+};
+
+void StoreKeptValues(const fs::path& file) {
+    Log log;
+    auto prefs = Prefs::Open(file, log);
+    for (const auto& entry : kKeptValues) Store(*prefs, entry);
+    EXPECT_TRUE(prefs->Commit());
+}
+
+TEST_F(PrefsFileTest, RowsThatDoNotFitAreLeftOutOneByOne) {
+    struct Case {
+        const char* row;  // the values of one INSERT INTO prefs
+        const char* key;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"'Xp', 0, 5000000000", "\"Xp\"", "integer out of 32-bit range"},
+        {"'Xp', 1, 1e300", "\"Xp\"", "number out of float range"},
+        {"'Xp', 0, 'ten'", "\"Xp\"", "int tagged, stored as text"},
+        {"'Xp', 1, x'00'", "\"Xp\"", "float tagged, stored as blob"},
+        {"'Xp', 2, 7", "\"Xp\"", "string tagged, stored as integer"},
+        {"'Xp', 0, NULL", "\"Xp\"", "int tagged, stored as null"},
+        {"'Xp', 9, 1", "\"Xp\"", "unknown type 9"},
+        {"x'58700a', 0, 1", "\"Xp\\x0a\"", "the key is not text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        test::TempDir dir;
+        const fs::path file = dir.Path() / "prefs.db";
+        StoreKeptValues(file);
+        MakeDatabase(file, {(std::string("INSERT INTO prefs VALUES(") + c.row + ")").c_str()});
+
+        Log log;
+        const auto prefs = Prefs::Open(file, log);
+        for (const auto& entry : kKeptValues) ExpectStored(*prefs, entry);
+        EXPECT_FALSE(prefs->HasKey("Xp"));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].text, std::string("Prefs: left out the stored value of ") + c.key +
+                                           " (" + c.problem + ")");
+        EXPECT_FALSE(fs::exists(fs::path(file) += ".broken-1"));
+
+        // Writing the key again replaces the row for good.
+        prefs->SetInt("Xp", 3);
+        EXPECT_TRUE(prefs->Commit());
+    }
+}
+
+TEST_F(PrefsFileTest, ReadOnlyStoreIsReadAndChangesStayInMemory) {
+    struct Case {
+        const char* name;
+        bool whole_folder;  // else only the store file
+    };
+    for (const Case c : {Case{"read-only folder", true}, Case{"read-only store", false}}) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path file = dir.Path() / "prefs.db";
+        StoreKeptValues(file);
+        const std::string bytes = ReadFile(file);
+        Log log;
+        {
+            test::ReadOnly read_only(c.whole_folder ? dir.Path() : file);
+            if (!read_only.Ok()) GTEST_SKIP() << "cannot make " << dir.Path() << " read-only";
+            const auto prefs = Prefs::Open(file, log);
+            for (const auto& entry : kKeptValues) ExpectStored(*prefs, entry);
+            prefs->SetInt("Ammo0", 99);
+            prefs->DeleteKey("GuestSecret");
+            EXPECT_TRUE(prefs->Commit());
+            EXPECT_EQ(prefs->GetInt("Ammo0", 0), 99);
+            EXPECT_FALSE(prefs->HasKey("GuestSecret"));
+        }
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].text, "Prefs: " + file.string() +
+                                           " is read-only; changes to the preferences will not "
+                                           "be kept after this run");
+        EXPECT_EQ(ReadFile(file), bytes);
+        EXPECT_FALSE(fs::exists(fs::path(file) += ".broken-1"));
+        Log reopen_log;
+        for (const auto& entry : kKeptValues) ExpectStored(*Prefs::Open(file, reopen_log), entry);
+    }
+}
+
+TEST_F(PrefsFileTest, ReadOnlyFolderWithoutAStoreRunsInMemoryAndMovesNothing) {
+    test::ReadOnly read_only(dir_.Path());
+    if (!read_only.Ok()) GTEST_SKIP() << "cannot make " << dir_.Path() << " read-only";
+    const fs::path file = dir_.Path() / "prefs.db";
+    const auto prefs = Prefs::Open(file, log_);
+    prefs->SetString("TheName", "Robin");
+    EXPECT_TRUE(prefs->Commit());
+    EXPECT_EQ(prefs->GetString("TheName", ""), "Robin");
+    ASSERT_EQ(log_.Lines().size(), 1u);
+    EXPECT_EQ(log_.Lines()[0].text.find("moved"), std::string::npos) << log_.Lines()[0].text;
+    EXPECT_NE(log_.Lines()[0].text.find("will not be kept"), std::string::npos);
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(PrefsFileTest, MovingAsideNeverReplacesAnEarlierCopy) {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +34,49 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Makes a file or folder read-only for this process while it lives: its write permission
+// bits are cleared, and where that does not stop the process (root) the file system's
+// immutable flag is set. Ok() is false where neither can be done.
+class ReadOnly {
+public:
+    explicit ReadOnly(std::filesystem::path path) : path_(std::move(path)) {
+        struct stat info {};
+        if (::stat(path_.c_str(), &info) != 0) return;
+        mode_ = info.st_mode & 07777;
+        ::chmod(path_.c_str(), mode_ & ~0222);
+        if (::access(path_.c_str(), W_OK) != 0) {
+            ok_ = true;
+            return;
+        }
+        immutable_ = SetImmutable(true);
+        ok_ = immutable_ && ::access(path_.c_str(), W_OK) != 0;
+    }
+    ReadOnly(const ReadOnly&) = delete;
+    ReadOnly& operator=(const ReadOnly&) = delete;
+    ~ReadOnly() {
+        if (immutable_) SetImmutable(false);
+        ::chmod(path_.c_str(), mode_);
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    bool SetImmutable(bool on) const {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    std::filesystem::path path_;
+    mode_t mode_ = 0;
+    bool immutable_ = false;
+    bool ok_ = false;
 };
 
 inline std::string ReadFile(const std::filesystem::path& file) {
