@@ -3,8 +3,49 @@
 #include <type_traits>
 
 #include "platform/core/log.h"
+#include "server/secure_random.h"
 
 namespace tess::server {
+
+namespace {
+
+// Expired guests deleted per housekeeping call: a large backlog goes in steps, never in one stall.
+constexpr int kExpiryBatch = 500;
+
+}  // namespace
+
+AccountService::AccountService(AccountStore* store, Outbox& outbox, Log& log,
+                               const ServerLimits& limits)
+    : store_(store),
+      outbox_(outbox),
+      limits_(limits),
+      connection_key_(SecureRandomU64()),
+      log_limiter_(log, limits.account_log_lines, limits.account_log_interval_seconds),
+      sign_in_failures_(limits.sign_in_failures_per_minute / 60, limits.sign_in_failure_burst,
+                        static_cast<std::size_t>(limits.max_limited_addresses)),
+      guest_creations_(limits.guest_creations_per_hour / 3600, limits.guest_creation_burst,
+                       static_cast<std::size_t>(limits.max_limited_addresses)) {}
+
+double AccountService::Now() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+}
+
+void AccountService::Housekeeping(std::int64_t unix_now) {
+    const double now = Now();
+    sign_in_failures_.Expire(now);
+    guest_creations_.Expire(now);
+    if (store_ != nullptr) {
+        const auto expiry = static_cast<std::int64_t>(limits_.unused_guest_expiry_seconds);
+        const int deleted = store_->DeleteUnusedGuests(unix_now - expiry, kExpiryBatch);
+        if (deleted > 0) {
+            log_limiter_.Info(
+                "expired-guest deletions",
+                "deleted " + std::to_string(deleted) + " unused guest accounts past their expiry",
+                now);
+        }
+    }
+    log_limiter_.Flush(now);
+}
 
 void AccountService::Unavailable(PeerSession& s, const std::string& what) {
     Answer(s, net::RequestFailed{static_cast<std::uint8_t>(RequestOperation::Account),
@@ -35,8 +76,10 @@ void AccountService::ProcessPending(const FindSession& find, std::int64_t unix_n
     }
     const bool committed = !batched || store_->CommitBatch();
     if (!committed) {
-        log_.Error("account changes could not be stored; " + std::to_string(batch.size()) +
-                   " requests answered with a failure");
+        log_limiter_.Error("failed account commits",
+                           "account changes could not be stored; " + std::to_string(batch.size()) +
+                               " requests answered with a failure",
+                           Now());
     }
     std::vector<Reply> replies;
     replies.swap(replies_);
@@ -89,19 +132,52 @@ void AccountService::Send(PeerSession& s, const net::ToClientMessage& reply) {
         reply);
 }
 
+bool AccountService::RefuseCreate(PeerSession& s) {
+    const auto refuse = [&](ErrorCode code, const char* kind, const std::string& why) {
+        log_limiter_.Info(kind, "refused a guest account for " + s.Describe() + ": " + why, Now());
+        Answer(s, net::RequestFailed{static_cast<std::uint8_t>(RequestOperation::Account),
+                                     static_cast<std::uint16_t>(code), why});
+        return true;
+    };
+    // The cap first: a refusal there costs the address nothing.
+    if (store_->UnusedGuests() >= limits_.max_unused_guests) {
+        return refuse(ErrorCode::LimitReached, "guest creations refused at the unused-guest cap",
+                      "too many guest accounts are waiting for a first return; try again later");
+    }
+    if (!guest_creations_.Take(SourceAddress(s.address), Now())) {
+        return refuse(ErrorCode::RateExceeded, "guest creations refused for their address",
+                      "too many guest accounts from this address; try again later");
+    }
+    return false;
+}
+
 void AccountService::OnCreate(PeerSession& s, std::int64_t unix_now) {
     if (store_ == nullptr) {
         Unavailable(s, "accounts are not available on this server");
         return;
     }
-    const auto guest = store_->CreateGuest(unix_now);
+    if (RefuseCreate(s)) return;
+    const auto guest = store_->CreateGuest(unix_now, ConnectionTag(s));
     if (!guest) {
-        log_.Error("guest account creation failed for " + s.Describe());
+        log_limiter_.Error("failed guest creations",
+                           "guest account creation failed for " + s.Describe(), Now());
         Unavailable(s, "the account could not be created");
         return;
     }
-    log_.Info("guest " + guest->player_id + " created for " + s.Describe());
+    log_limiter_.Info("guests created",
+                      "guest " + guest->player_id + " created for " + s.Describe(), Now());
     Answer(s, net::GuestCreated{guest->player_id, guest->secret});
+}
+
+bool AccountService::RefuseSignIn(PeerSession& s) {
+    if (sign_in_failures_.Allows(SourceAddress(s.address), Now())) return false;
+    log_limiter_.Info(
+        "sign-ins refused for their address",
+        "refused sign-in from " + s.Describe() + ": too many failed sign-ins from this address",
+        Now());
+    Answer(s, net::SignInFailed{static_cast<std::uint16_t>(ErrorCode::RateExceeded),
+                                "too many failed sign-ins from this address; try again later"});
+    return true;
 }
 
 void AccountService::OnSignIn(PeerSession& s, const net::GuestSignIn& m, std::int64_t unix_now) {
@@ -110,22 +186,26 @@ void AccountService::OnSignIn(PeerSession& s, const net::GuestSignIn& m, std::in
                                     "accounts are not available on this server"});
         return;
     }
-    if (!store_->Verify(m.player_id, m.secret, unix_now)) {
+    if (RefuseSignIn(s)) return;
+    if (!store_->Verify(m.player_id, m.secret, unix_now, ConnectionTag(s))) {
         ++failed_sign_ins_;
+        sign_in_failures_.Take(SourceAddress(s.address), Now());
         // The id is logged to trace abuse; the secret never is.
-        log_.Info("refused sign-in of " + m.player_id + " from " + s.Describe() +
-                  ": wrong credentials");
+        log_limiter_.Info(
+            "refused sign-ins",
+            "refused sign-in of " + m.player_id + " from " + s.Describe() + ": wrong credentials",
+            Now());
         Answer(s, net::SignInFailed{static_cast<std::uint16_t>(ErrorCode::WrongCredentials),
                                     "unknown player id or wrong secret"});
         return;
     }
     s.account_id = m.player_id;
-    log_.Info("signed in " + m.player_id + " from " + s.Describe());
+    log_limiter_.Info("sign-ins", "signed in " + m.player_id + " from " + s.Describe(), Now());
     Answer(s, net::SignedIn{m.player_id});
 }
 
 void AccountService::OnSignOut(PeerSession& s) {
-    if (!s.account_id.empty()) log_.Info("signed out " + s.account_id);
+    if (!s.account_id.empty()) log_limiter_.Info("sign-outs", "signed out " + s.account_id, Now());
     s.account_id.clear();
     Answer(s, net::SignedOut{});
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/net/protocol.h"
 #include "server/account_store.h"
+#include "server/address_limits.h"
+#include "server/log_limiter.h"
 #include "server/outbox.h"
 #include "server/peer_session.h"
 #include "server/relay.h"
@@ -25,17 +28,22 @@ namespace tess::server {
 // of them are committed together first, so a burst of sign-ins costs one disk
 // flush instead of one each, and no client hears of an account before it is
 // stored.
+//
+// Failed sign-ins and guest creations are also limited per source address,
+// across connections, and the account lines of the log are rate-limited.
 class AccountService {
 public:
     using FindSession = std::function<PeerSession*(net::PeerId)>;
 
-    AccountService(AccountStore* store, Outbox& outbox, Log& log, const ServerLimits& limits)
-        : store_(store), outbox_(outbox), log_(log), limits_(limits) {}
+    AccountService(AccountStore* store, Outbox& outbox, Log& log, const ServerLimits& limits);
 
     // Takes the account messages; others are ignored. A verdict drops the sender at once.
     Verdict Handle(PeerSession& s, const net::ToServerMessage& message);
     // Answers what Handle took since the last call; peers gone by now are skipped.
     void ProcessPending(const FindSession& find, std::int64_t unix_now);
+    // Now and then: deletes a batch of expired unused guests, forgets addresses
+    // whose limits have refilled and writes the counts of held-back log lines.
+    void Housekeeping(std::int64_t unix_now);
 
     std::uint64_t GuestsCreated() const { return guests_created_; }
     std::uint64_t SignIns() const { return sign_ins_; }
@@ -53,6 +61,9 @@ private:
 
     void Run(PeerSession& s, const net::ToServerMessage& message, std::int64_t unix_now);
     void OnCreate(PeerSession& s, std::int64_t unix_now);
+    // Answers and logs a request refused before the database is asked; false when it may go on.
+    bool RefuseCreate(PeerSession& s);
+    bool RefuseSignIn(PeerSession& s);
     void OnSignIn(PeerSession& s, const net::GuestSignIn& m, std::int64_t unix_now);
     void OnSignOut(PeerSession& s);
     void OnInfo(PeerSession& s);
@@ -64,11 +75,18 @@ private:
     // After a failed commit: what was created or signed in did not happen.
     void Revoke(PeerSession& s, net::ToClientMessage& reply);
     void Send(PeerSession& s, const net::ToClientMessage& reply);
+    // Tells connections apart across restarts of the server, for "signed in again".
+    std::uint64_t ConnectionTag(const PeerSession& s) const { return connection_key_ ^ s.serial; }
+    double Now() const;
 
     AccountStore* store_;  // null: accounts are switched off
     Outbox& outbox_;
-    Log& log_;
     const ServerLimits& limits_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::uint64_t connection_key_ = 0;
+    LogLimiter log_limiter_;
+    AddressLimits sign_in_failures_;
+    AddressLimits guest_creations_;
     std::uint64_t guests_created_ = 0;
     std::uint64_t sign_ins_ = 0;
     std::uint64_t failed_sign_ins_ = 0;

@@ -238,6 +238,7 @@ void RoomServer::Housekeeping(double now) {
         transport_->DisconnectNow(peer, 0);
         Erase(peer);
     }
+    accounts_.Housekeeping(UnixNow());
 }
 
 void RoomServer::OnReceive(net::PeerId peer, std::span<const std::uint8_t> bytes) {

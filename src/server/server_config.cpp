@@ -21,6 +21,15 @@ bool ParseUint(std::string_view text, long long max, long long& out) {
     return true;
 }
 
+bool CheckAccountLimits(const ServerLimits& l) {
+    constexpr double kLongestExpiry = 100 * 365 * 24 * 3600.0;
+    return l.sign_in_failure_burst >= 1 && l.sign_in_failures_per_minute > 0 &&
+           l.guest_creation_burst >= 1 && l.guest_creations_per_hour > 0 &&
+           l.max_limited_addresses >= 1 && l.max_unused_guests >= 1 &&
+           l.unused_guest_expiry_seconds >= 1 && l.unused_guest_expiry_seconds <= kLongestExpiry &&
+           l.account_log_lines >= 1 && l.account_log_interval_seconds > 0;
+}
+
 bool CheckConfig(const ServerConfig& c, std::string& error) {
     if (c.max_peers < 1 || c.max_peers > kMaxPeersLimit) {
         error = "max-peers must be 1.." + std::to_string(kMaxPeersLimit);
@@ -37,7 +46,7 @@ bool CheckConfig(const ServerConfig& c, std::string& error) {
         !(l.messages_per_second > 0) || !(l.message_burst >= 1) ||
         !(l.instantiations_per_second > 0) || !(l.instantiation_burst >= 1) ||
         !(l.hello_timeout_seconds > 0) || l.max_packet_bytes < 1024 ||
-        l.max_packet_bytes > (1u << 20)) {
+        l.max_packet_bytes > (1u << 20) || !CheckAccountLimits(l)) {
         error = "a limit is out of range";
         return false;
     }
@@ -85,6 +94,24 @@ bool ReadLimits(const nlohmann::json& j, ServerLimits& l, std::string& error) {
             ok = ReadNumber(value, l.max_sign_ins_per_connection, error, key);
         else if (key == "max_packet_bytes")
             ok = ReadNumber(value, l.max_packet_bytes, error, key);
+        else if (key == "sign_in_failure_burst")
+            ok = ReadNumber(value, l.sign_in_failure_burst, error, key);
+        else if (key == "sign_in_failures_per_minute")
+            ok = ReadNumber(value, l.sign_in_failures_per_minute, error, key);
+        else if (key == "guest_creation_burst")
+            ok = ReadNumber(value, l.guest_creation_burst, error, key);
+        else if (key == "guest_creations_per_hour")
+            ok = ReadNumber(value, l.guest_creations_per_hour, error, key);
+        else if (key == "max_limited_addresses")
+            ok = ReadNumber(value, l.max_limited_addresses, error, key);
+        else if (key == "max_unused_guests")
+            ok = ReadNumber(value, l.max_unused_guests, error, key);
+        else if (key == "unused_guest_expiry_seconds")
+            ok = ReadNumber(value, l.unused_guest_expiry_seconds, error, key);
+        else if (key == "account_log_lines")
+            ok = ReadNumber(value, l.account_log_lines, error, key);
+        else if (key == "account_log_interval_seconds")
+            ok = ReadNumber(value, l.account_log_interval_seconds, error, key);
         else
             error = "unknown limit: " + key;
         if (!ok) return false;

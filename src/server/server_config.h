@@ -25,6 +25,18 @@ struct ServerLimits {
     double hello_timeout_seconds = 5;
     int max_guest_creations_per_connection = 3;
     int max_sign_ins_per_connection = 10;
+    // Account limits per source address, across connections.
+    double sign_in_failure_burst = 10;
+    double sign_in_failures_per_minute = 3;
+    double guest_creation_burst = 10;
+    double guest_creations_per_hour = 20;
+    int max_limited_addresses = 50000;  // per limit; the address charged longest ago goes first
+    // Guests never signed in from a connection other than the one that created them.
+    int max_unused_guests = 100000;
+    double unused_guest_expiry_seconds = 7 * 24 * 3600.0;
+    // Account log lines of one kind written per interval; the rest are counted.
+    int account_log_lines = 5;
+    double account_log_interval_seconds = 10;
     std::size_t max_packet_bytes = 16 * 1024;
 };
 

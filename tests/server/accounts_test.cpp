@@ -7,7 +7,6 @@
 #include "platform/net/account_client.h"
 #include "platform/storage/prefs.h"
 #include "server/account_store.h"
-#include "server/sha256.h"
 #include "server_test_support.h"
 
 namespace tess::testing {
@@ -35,9 +34,15 @@ protected:
             ("tess-accounts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
              "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(db_dir_);
+        StartServer(Config());
+    }
+    // Every client of these tests comes from 127.0.0.1: the per-address limits are
+    // raised out of the way (account_limits_test.cpp holds the server to them).
+    server::ServerConfig Config() const {
         server::ServerConfig config = TestServerConfig();
         config.db = (db_dir_ / "accounts.db").string();
-        StartServer(config);
+        config.limits.guest_creation_burst = 1000;
+        return config;
     }
     void TearDown() override {
         server_.reset();
@@ -169,10 +174,8 @@ TEST_F(Accounts, ABurstOfGuestsIsStoredAndAnsweredInOrder) {
 
     // Written together, they are all on disk: a restarted server knows every one.
     clients.clear();
-    server::ServerConfig config = TestServerConfig();
-    config.db = (db_dir_ / "accounts.db").string();
     server_.reset();
-    StartServer(config);
+    StartServer(Config());
     for (int i = 0; i < kGuests; ++i) {
         events[i].events.clear();
         clients.push_back(Client(caches[i], events[i]));
@@ -206,37 +209,23 @@ TEST(AccountStore, SecretsAreSaltedAndCheckedExactly) {
     std::string error;
     auto store = server::AccountStore::Open(":memory:", error);
     ASSERT_TRUE(store) << error;
-    const auto one = store->CreateGuest(100);
-    const auto two = store->CreateGuest(100);
+    const auto one = store->CreateGuest(100, 1);
+    const auto two = store->CreateGuest(100, 1);
     ASSERT_TRUE(one && two);
     EXPECT_NE(one->player_id, two->player_id);
     EXPECT_NE(one->secret, two->secret);
-    EXPECT_TRUE(store->Verify(one->player_id, one->secret, 200));
-    EXPECT_FALSE(store->Verify(one->player_id, two->secret, 200));
-    EXPECT_FALSE(store->Verify(two->player_id + "0", two->secret, 200));
-    EXPECT_FALSE(store->Verify(one->player_id, "", 200));
+    EXPECT_TRUE(store->Verify(one->player_id, one->secret, 200, 2));
+    EXPECT_FALSE(store->Verify(one->player_id, two->secret, 200, 2));
+    EXPECT_FALSE(store->Verify(two->player_id + "0", two->secret, 200, 2));
+    EXPECT_FALSE(store->Verify(one->player_id, "", 200, 2));
     EXPECT_EQ(store->Find(one->player_id)->last_sign_in, 200);
-    // The same secret under two salts hashes differently.
-    EXPECT_NE(server::AccountStore::HashSecret("00", "s"),
-              server::AccountStore::HashSecret("01", "s"));
-}
-
-TEST(Sha256, KnownDigests) {
-    struct Case {
-        std::string input;
-        const char* hex;
-    };
-    const std::vector<Case> cases = {
-        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {std::string(1000000, 'a'),
-         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(server::ToHex(server::Sha256::Of(c.input)), c.hex) << c.input.size();
-    }
+    // The same secret under two salts hashes differently; a salt of another size is refused.
+    const std::string salt(32, '0');
+    EXPECT_NE(server::AccountStore::HashSecret(salt, "s"),
+              server::AccountStore::HashSecret(salt.substr(1) + "1", "s"));
+    EXPECT_EQ(server::AccountStore::HashSecret(salt, "s").size(), 64u);
+    EXPECT_EQ(server::AccountStore::HashSecret("00", "s"), "");
+    EXPECT_EQ(server::AccountStore::HashSecret(std::string(32, 'g'), "s"), "");
 }
 
 TEST(PrefsCredentialCache, KeepsTheCredentialsInThePreferenceStore) {
