@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     options.memoryOnlyPrefs = true;
     tess::Engine engine(options);
     tess::EngineContext& context = engine.Context();
-    tess::InstallGame(context.Registry(), engine.Content());
+    tess::InstallGame(context, engine.Content());
     StepTimes times;
     context.AddService(std::make_unique<StepEndMarker>(times));
     if (!StartSinglePlayer(context)) {

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     options.memoryOnlyPrefs = true;
     Engine engine(options);
     EngineContext& context = engine.Context();
-    InstallGame(context.Registry(), engine.Content());
+    InstallGame(context, engine.Content());
     WindowOptions windowOptions;
     windowOptions.vsync = false;
     windowOptions.resizable = false;

@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     options.memoryOnlyPrefs = true;
     tess::Engine engine(options);
     tess::EngineContext& context = engine.Context();
-    tess::InstallGame(context.Registry(), engine.Content());
+    tess::InstallGame(context, engine.Content());
     if (!StartSinglePlayer(context)) {
         std::fprintf(stderr, "the match did not start\n");
         return 1;

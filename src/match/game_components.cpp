@@ -3,6 +3,7 @@
 #include "camera_input_hud/camera_input_components.h"
 #include "camera_input_hud/hud_components.h"
 #include "front_end/front_end_components.h"
+#include "front_end/front_end_services.h"
 #include "match/actual_game_mode.h"
 #include "match/death_score.h"
 #include "match/ffa_mode.h"
@@ -54,9 +55,11 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     RegisterHudComponents(registry);
 }
 
-void InstallGame(ComponentRegistry& registry, ContentLibrary& content) {
-    RegisterGameComponents(registry);
+void InstallGame(EngineContext& context, ContentLibrary& content) {
+    RegisterGameComponents(context.Registry());
     RegisterWorldGenerator(content);
+    if (NetworkSession* session = SessionOf(context))
+        session->SetNetworkLoadableScenes({kMatchSceneIndex});
 }
 
 }  // namespace tess

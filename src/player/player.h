@@ -13,7 +13,9 @@
 #include "platform/core/math.h"
 #include "platform/network/network_view.h"
 #include "player/character_details.h"
+#include "player/damage_limits.h"
 #include "player/move_step.h"
+#include "player/player_damage.h"
 #include "player/player_parts.h"
 
 namespace tess {
@@ -267,6 +269,8 @@ public:
     float DeadTimestamp = 0.0f;
     int Kills = 0;
     int Killed = 0;
+    // The kill that this character's last death may still credit.
+    KillCredit DeathCredit;
     bool OnPhone = false;
     bool OnCall = false;
     Ref<GameObject> ThePhone;
@@ -419,6 +423,10 @@ private:
     bool HoldsItem() const;
 
     // Combat pieces (player_damage.cpp, player_items.cpp).
+    // The most one honest hit on this character deals; worked out once its models are here.
+    DamageLimits Limits();
+    // A death at the hands of another character opens the kill it may credit.
+    void OpenKillCredit(int AttackerId);
     void ApplyDeath(int AttackerId, const std::string& DeathStyle, const Vector3& DamagePos,
                     bool blastApplied);
     void OwnerDeathConsequences(int AttackerId, std::string DeathStyle, bool vehicleImpact);
@@ -460,6 +468,7 @@ private:
     // A landing hurts once, however many contacts report it.
     bool landingHandled_ = false;
     std::optional<CharacterDetails> sentDetails_;
+    std::optional<DamageLimits> damageLimits_;
     bool loggedBadStream_ = false;
 };
 

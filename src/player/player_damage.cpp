@@ -19,7 +19,9 @@
 #include "player/model.h"
 #include "player/player.h"
 #include "player/player_audio.h"
+#include "vehicles/veh_lib.h"
 #include "weapons/item.h"
+#include "weapons/item_lib.h"
 #include "weapons/normal_inventory.h"
 
 namespace tess {
@@ -92,16 +94,30 @@ bool IsMeleeStyle(std::string_view style) {
     return style == "Bashed" || style == "Ko'd" || style == "Stomped" || style == "Stabbed";
 }
 
+void KillCredit::Open(int killer, double now) {
+    if (now - openedAt < kDeathInterval) return;
+    killerId = killer;
+    until = now + kLife;
+    openedAt = now;
+}
+
+bool KillCredit::Claim(int killer, double now) {
+    if (killerId == 0 || killerId != killer || now > until) return false;
+    killerId = 0;
+    return true;
+}
+
 // ---- Damage --------------------------------------------------------------------------------
 
 void Player::RpcDamage(float Amount, bool CanDamageShield, int AttackerId,
                        const std::string& DeathStyle, const Vector3& DamagePos) {
-    SendCharacterRpc("Damage", {Amount, CanDamageShield, AttackerId, DeathStyle, DamagePos});
+    const float amount = std::clamp(Amount, 0.0f, Limits().characterHit);
+    SendCharacterRpc("Damage", {amount, CanDamageShield, AttackerId, DeathStyle, DamagePos});
 }
 
 void Player::Damage(float Amount, bool CanDamageShield, int AttackerId,
                     const std::string& DeathStyle, const Vector3& DamagePos) {
-    float amount = std::max(Amount, 0.0f);
+    float amount = std::clamp(Amount, 0.0f, Limits().characterHit);
     if (IsLocalPlayer()) {
         RegenerativeWaitTimestamp = Now() + kRegenerationPauseAfterHit;
         if (GameManager* hub = TheMan.Get()) hub->ShowHurtUi();
@@ -137,7 +153,11 @@ void Player::VehicleDamage(float Amount, float Velocity, const Vector3& /*HitPos
                            const Vector3& Direction, int AttackerId, const std::string& DeathStyle,
                            float VehRbdyDir) {
     const double now = Now();
-    float amount = std::max(Amount, 0.0f);
+    const float most = Limits().vehicleImpact;
+    float amount = std::clamp(Amount, 0.0f, most);
+    const float speed = std::clamp(Velocity, 0.0f, most);
+    const float bodyDirection = std::clamp(VehRbdyDir, -most, most);
+    const Vector3 direction = Direction.SqrMagnitude() > 1.0f ? Direction.Normalized() : Direction;
     if (IsLocalPlayer()) {
         RegenerativeWaitTimestamp = now + kRegenerationPauseAfterHit;
         if (GameManager* hub = TheMan.Get()) hub->ShowHurtUi();
@@ -151,13 +171,14 @@ void Player::VehicleDamage(float Amount, float Velocity, const Vector3& /*HitPos
             AnimationTempVehicle.Reset();
             AnimationTempSeatVehicle.Reset();
             HealthAmount = 0.0f;
+            OpenKillCredit(AttackerId);
             if (IsMine) OwnerDeathConsequences(AttackerId, DeathStyle, true);
         }
     }
-    VehHitDir = Direction;
-    HitVelocity = Velocity;
+    VehHitDir = direction;
+    HitVelocity = speed;
     VehicleHitTimestamp = now + kKnockBackLife;
-    if (IsMine && CanRagdoll) SetRagdoll(Direction, Velocity, 2.0f, VehRbdyDir);
+    if (IsMine && CanRagdoll) SetRagdoll(direction, speed, 2.0f, bodyDirection);
 }
 
 void Player::TAddKills(int HowMuch) {
@@ -178,8 +199,9 @@ void Player::RPCShowMessage(int Killer, const std::string& Message) {
                                       local ? local->TheName : std::string(), Message, TheName));
 }
 
-void Player::ApplyDeath(int /*AttackerId*/, const std::string& DeathStyle, const Vector3& DamagePos,
+void Player::ApplyDeath(int AttackerId, const std::string& DeathStyle, const Vector3& DamagePos,
                         bool blastApplied) {
+    OpenKillCredit(AttackerId);
     AnimationTempVehicle.Reset();
     AnimationTempSeatVehicle.Reset();
     if (CanRagdoll) {
@@ -191,6 +213,26 @@ void Player::ApplyDeath(int /*AttackerId*/, const std::string& DeathStyle, const
     }
     // A pedestrian or cop owned here reports its death to its brain once the brains exist.
     HealthAmount = 0.0f;
+}
+
+void Player::OpenKillCredit(int AttackerId) {
+    if (AttackerId != 0 && AttackerId != NetworkId()) DeathCredit.Open(AttackerId, Now());
+}
+
+DamageLimits Player::Limits() {
+    if (damageLimits_) return *damageLimits_;
+    const GameManager* hub = TheMan ? TheMan.Get() : GameManager::Instance(Context());
+    const ItemLib* items = hub ? hub->TheItemLib.Get() : nullptr;
+    if (!items) return DamageLimits{};
+    const VehLib* vehicles = hub->TheVehLib.Get();
+    const DamageLimits limits =
+        ComputeDamageLimits(LargestItemDamage(items->TheItems), LargestDamageMultiplier(Object()),
+                            vehicles ? FastestVehicleSpeed(vehicles->TheVehicles) : 0.0f);
+    // Until its models are here a character's body parts are not known yet.
+    const bool hasModel = std::any_of(TheModels.begin(), TheModels.end(),
+                                      [](const Ref<Model>& model) { return model.Get(); });
+    if (hasModel) damageLimits_ = limits;
+    return limits;
 }
 
 Player* Player::CharacterById(int id) const {

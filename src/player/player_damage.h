@@ -34,4 +34,21 @@ RespawnPlace ChooseRespawnPlace(bool relocateOnRespawn, bool canRelocateToHospit
 // Melee styles that play a hurt sound and a hit reaction.
 bool IsMeleeStyle(std::string_view style);
 
+// The one kill that a character's death may credit, as this member saw the death: to the
+// character that dealt the killing blow, claimed (by the victim's owner's TAddKills) within
+// kLife seconds of it. A character is dead for more than 3 s before it lives again, so a
+// death that follows the last one sooner is none that the game made and opens nothing.
+struct KillCredit {
+    static constexpr double kLife = 5.0;
+    static constexpr double kDeathInterval = 3.0;
+
+    void Open(int killerId, double now);
+    // True once for the open credit of `killerId`.
+    bool Claim(int killerId, double now);
+
+    int killerId = 0;
+    double until = 0.0;
+    double openedAt = -kDeathInterval;
+};
+
 }  // namespace tess

@@ -322,11 +322,11 @@ void Player::RemoveItem(int Which, bool CreateCollectible_, bool IsUsed, int Rem
         if (IsLocalPlayer() && hub) hub->PressBtn(0);
     }
     if (!CreateCollectible_ || !IsMine || name.empty()) return;
-    Player* master = hub && hub->MasterPlayer ? hub->MasterPlayer->GetComponent<Player>() : nullptr;
-    if (!master) master = this;
+    // Sent on this character's own view: members take drops only from the owner of the
+    // character they fall from, and the master client makes the pickup whichever it is.
     const Transform& self = GetTransform();
-    master->CreateCollectible(name, self.Position() + self.Forward() * kDropDistance, IsUsed,
-                              Remaining, AutoDestruct);
+    CreateCollectible(name, self.Position() + self.Forward() * kDropDistance, IsUsed, Remaining,
+                      AutoDestruct);
 }
 
 void Player::DestroyItem(int Which) {

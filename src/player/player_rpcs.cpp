@@ -8,6 +8,7 @@
 #include "platform/core/game_object.h"
 #include "player/kill_feed.h"
 #include "player/player.h"
+#include "player/rpc_senders.h"
 
 namespace tess {
 
@@ -34,68 +35,98 @@ const std::string& Text(const RpcArgs& a, std::size_t i) {
 }
 
 using Handler = void (*)(Player&, const RpcArgs&, const RpcInfo&);
+using Accepts = CharacterRpc::Accepts;
 
 template <std::size_t N>
-constexpr CharacterRpc Rpc(std::string_view name, const NetValueType (&types)[N], bool ownerOnly,
+constexpr CharacterRpc Rpc(std::string_view name, const NetValueType (&types)[N], Accepts accepts,
                            Handler handle, std::uint8_t countArgs = 0) {
     static_assert(N <= CharacterRpc::kMaxArgs);
-    CharacterRpc rpc{name, {}, N, ownerOnly, handle, countArgs};
+    CharacterRpc rpc{name, {}, N, accepts, handle, countArgs};
     for (std::size_t i = 0; i < N; ++i) rpc.args[i] = types[i];
     return rpc;
 }
 
-constexpr CharacterRpc Rpc(std::string_view name, bool ownerOnly, Handler handle) {
-    return CharacterRpc{name, {}, 0, ownerOnly, handle, 0};
+constexpr CharacterRpc Rpc(std::string_view name, Accepts accepts, Handler handle) {
+    return CharacterRpc{name, {}, 0, accepts, handle, 0};
 }
 
 constexpr std::uint8_t Count(std::size_t arg) {
     return static_cast<std::uint8_t>(1u << arg);
 }
 
-constexpr bool kOwnerOnly = true;
-constexpr bool kAnyMember = false;
+// What one death credits its killer.
+constexpr int kKillsPerDeath = 1;
+
+// Facts only the character's own member may state: its details, its deaths, its kill feed,
+// its requests and its drops.
+bool FromOwner(Player&, const NetworkView& view, const RpcArgs&, const RpcInfo& info) {
+    return SentByController(view, info);
+}
+
+bool DamageSender(Player& p, const NetworkView& view, const RpcArgs& a, const RpcInfo& info) {
+    return MayDealDamage(p, view, Int(a, 2), info);
+}
+
+bool VehicleImpactSender(Player& p, const NetworkView& view, const RpcArgs& a,
+                         const RpcInfo& info) {
+    return MayDealVehicleImpact(p, view, Int(a, 4), info);
+}
+
+// A kill follows a death: the victim's owner credits the character that killed it, once.
+bool KillCreditSender(Player& killer, const NetworkView&, const RpcArgs& a, const RpcInfo& info) {
+    return Int(a, 0) <= kKillsPerDeath && ClaimKillCredit(killer, info);
+}
+
+bool ForceExitSender(Player& p, const NetworkView& view, const RpcArgs&, const RpcInfo& info) {
+    return MayForceExit(p, view, info);
+}
+
+// The dying (or dropping) character's own member drops what the item catalogue has; the
+// master client makes the pickup.
+bool DropSender(Player& p, const NetworkView& view, const RpcArgs& a, const RpcInfo& info) {
+    return SentByController(view, info) && p.GetActualItem(Text(a, 0)) != nullptr;
+}
 
 const CharacterRpc kRpcs[] = {
     Rpc("UpdateDetails", {T::String, T::Float, T::Int, T::Int, T::Float, T::String, T::Int},
-        kOwnerOnly,
+        FromOwner,
         [](Player& p, const RpcArgs& a, const RpcInfo&) {
             p.UpdateDetails(Text(a, 0), Float(a, 1), Int(a, 2), Int(a, 3), Float(a, 4), Text(a, 5),
                             Int(a, 6));
         }),
-    Rpc("Damage", {T::Float, T::Bool, T::Int, T::String, T::Vector3}, kAnyMember,
+    Rpc("Damage", {T::Float, T::Bool, T::Int, T::String, T::Vector3}, DamageSender,
         [](Player& p, const RpcArgs& a, const RpcInfo&) {
-            // A negative amount would heal the shield: damage never goes below 0.
-            p.Damage(std::max(Float(a, 0), 0.0f), Bool(a, 1), Int(a, 2), Text(a, 3), Vec(a, 4));
+            p.Damage(Float(a, 0), Bool(a, 1), Int(a, 2), Text(a, 3), Vec(a, 4));
         }),
     Rpc("VehicleDamage", {T::Float, T::Float, T::Vector3, T::Vector3, T::Int, T::String, T::Float},
-        kAnyMember,
+        VehicleImpactSender,
         [](Player& p, const RpcArgs& a, const RpcInfo&) {
             p.VehicleDamage(Float(a, 0), Float(a, 1), Vec(a, 2), Vec(a, 3), Int(a, 4), Text(a, 5),
                             Float(a, 6));
         }),
     Rpc(
-        "TAddKills", {T::Int}, kAnyMember,
+        "TAddKills", {T::Int}, KillCreditSender,
         [](Player& p, const RpcArgs& a, const RpcInfo&) { p.TAddKills(Int(a, 0)); }, Count(0)),
     Rpc(
-        "TAddKilled", {T::Int}, kOwnerOnly,
+        "TAddKilled", {T::Int}, FromOwner,
         [](Player& p, const RpcArgs& a, const RpcInfo&) { p.TAddKilled(Int(a, 0)); }, Count(0)),
-    Rpc("RPCShowMessage", {T::Int, T::String}, kOwnerOnly,
+    Rpc("RPCShowMessage", {T::Int, T::String}, FromOwner,
         [](Player& p, const RpcArgs& a, const RpcInfo&) {
             p.RPCShowMessage(Int(a, 0), Text(a, 1));
         }),
     Rpc("SpawnVehicleNonMaster", {T::Int, T::Vector3, T::Vector3, T::None, T::Int, T::Bool},
-        kOwnerOnly,
+        FromOwner,
         [](Player& p, const RpcArgs& a, const RpcInfo&) {
             p.SpawnVehicleNonMaster(Int(a, 0), Vec(a, 1), Vec(a, 2), Int(a, 4), Bool(a, 5));
         }),
-    Rpc("NetworkForceExitVehicle", kAnyMember,
+    Rpc("NetworkForceExitVehicle", ForceExitSender,
         [](Player& p, const RpcArgs&, const RpcInfo&) { p.NetworkForceExitVehicle(); }),
-    Rpc("MasterCreateCollectible", {T::String, T::Vector3, T::Bool, T::Int, T::Bool}, kAnyMember,
+    Rpc("MasterCreateCollectible", {T::String, T::Vector3, T::Bool, T::Int, T::Bool}, DropSender,
         [](Player& p, const RpcArgs& a, const RpcInfo&) {
             // A negative remaining count makes a drop with none left (the collectible's rule).
             p.MasterCreateCollectible(Text(a, 0), Vec(a, 1), Bool(a, 2), Int(a, 3), Bool(a, 4));
         }),
-    Rpc("UpdateCustData", {T::String}, kOwnerOnly,
+    Rpc("UpdateCustData", {T::String}, FromOwner,
         [](Player& p, const RpcArgs& a, const RpcInfo&) { p.UpdateCustData(Text(a, 0)); }),
 };
 
@@ -131,15 +162,6 @@ bool NormalizeRpcArgs(const CharacterRpc& rpc, RpcArgs& args) {
     return true;
 }
 
-bool SentByOwner(const Player& player, const NetworkView& view, const RpcInfo& info) {
-    std::int32_t owner = view.OwnerActor();
-    if (owner == 0 && view.IsRoomObject()) {
-        const NetworkSession* session = SessionOf(player.Context());
-        owner = session ? session->MasterActor() : 0;
-    }
-    return info.senderActor == owner;
-}
-
 void RegisterCharacterRpcs(Player& player, NetworkView& view) {
     const Ref<Player> self(&player);
     const Ref<NetworkView> viewRef(&view);
@@ -149,9 +171,9 @@ void RegisterCharacterRpcs(Player& player, NetworkView& view) {
                              Player* target = self.Get();
                              const NetworkView* on = viewRef.Get();
                              if (!target || !on) return;
-                             if (rpc.ownerOnly && !SentByOwner(*target, *on, info)) return;
                              RpcArgs args = received;
                              if (!NormalizeRpcArgs(rpc, args)) return;
+                             if (!rpc.accepts(*target, *on, args, info)) return;
                              rpc.handle(*target, args, info);
                          });
     }
@@ -188,8 +210,10 @@ void Player::UpdateStats() {
 void Player::RpcVehicleHit(float Amount, float Velocity, const Vector3& HitPos,
                            const Vector3& Direction, int AttackerId, const std::string& DeathStyle,
                            float VehRbdyDir) {
+    const float most = Limits().vehicleImpact;
     SendCharacterRpc("VehicleDamage",
-                     {Amount, Velocity, HitPos, Direction, AttackerId, DeathStyle, VehRbdyDir});
+                     {std::clamp(Amount, 0.0f, most), std::clamp(Velocity, 0.0f, most), HitPos,
+                      Direction, AttackerId, DeathStyle, VehRbdyDir});
 }
 
 void Player::AddKills(int HowMuch) {

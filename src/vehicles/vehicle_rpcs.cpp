@@ -4,6 +4,7 @@
 #include "match/game_manager.h"
 #include "platform/core/engine_context.h"
 #include "platform/network/network_session.h"
+#include "player/rpc_senders.h"
 #include "vehicles/vehicle_manager.h"
 
 namespace tess {
@@ -61,11 +62,16 @@ void VehicleManager::RegisterRpcs(NetworkView& view) {
         if (session && info.senderActor != session->MasterActor()) return;
         vehicle->UpdateTransferTimestamp(*id);
     });
-    view.RegisterRpc("Damage", [self](const RpcArgs& a, const RpcInfo&) {
+    view.RegisterRpc("Damage", [self](const RpcArgs& a, const RpcInfo& info) {
         VehicleManager* vehicle = self.Get();
         const float* amount = Arg<float>(a, 0);
         const std::int32_t* attacker = Arg<std::int32_t>(a, 1);
         if (!vehicle || a.size() != 2 || !Finite(amount) || !attacker) return;
+        // The attacker turns the vehicle's pedestrian or cop driver on the member whose
+        // character it names: only a member that speaks for that character may name it.
+        const EngineContext& context = vehicle->Context();
+        if (CharacterViewById(context, *attacker) && !SpeaksForCharacter(context, *attacker, info))
+            return;
         vehicle->Damage(*amount, *attacker);
     });
     view.RegisterRpc("AddForce", [self](const RpcArgs& a, const RpcInfo&) {

@@ -48,7 +48,7 @@ GameFixture::GameFixture(Worlds worlds)
       physics_(context_.Service<PhysicsWorld>()),
       session_(context_.Service<NetworkSession>()) {
     session_->SetOfflineMode(true);
-    InstallGame(context_.Registry(), engine_.Content());
+    InstallGame(context_, engine_.Content());
     if (worlds == Worlds::Shipped) return;
     SceneBuilder fromContent = engine_.Content().MakeSceneBuilder();
     context_.SetSceneBuilder(

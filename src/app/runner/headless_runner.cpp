@@ -42,7 +42,7 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
 
     Engine engine(EngineOptionsFor(options));
     EngineContext& context = engine.Context();
-    InstallGame(context.Registry(), engine.Content());
+    InstallGame(context, engine.Content());
     if (!StartRun(context, options, err)) return kExitUsage;
 
     auto keys = std::make_shared<ScriptKeys>();

@@ -69,7 +69,7 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
     engineOptions.audioDevice = true;  // the window plays its sound
     Engine engine(engineOptions);
     EngineContext& context = engine.Context();
-    InstallGame(context.Registry(), engine.Content());
+    InstallGame(context, engine.Content());
 
     const bool screenshot = !options.screenshot.empty();
     WindowOptions windowOptions;

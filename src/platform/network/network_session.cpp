@@ -304,7 +304,19 @@ void NetworkSession::ReleaseSceneViews() {
 // ---- Scenes ----------------------------------------------------------------------------
 
 void NetworkSession::LoadLevel(int buildIndex) {
+    loadingLevelHere_ = true;
     net_.LoadScene(buildIndex);
+    loadingLevelHere_ = false;
+}
+
+void NetworkSession::SetNetworkLoadableScenes(std::vector<int> buildIndices) {
+    networkLoadableScenes_ = std::move(buildIndices);
+}
+
+bool NetworkSession::NetworkMayLoad(int buildIndex) const {
+    return networkLoadableScenes_.empty() ||
+           std::find(networkLoadableScenes_.begin(), networkLoadableScenes_.end(), buildIndex) !=
+               networkLoadableScenes_.end();
 }
 
 void NetworkSession::ReportLevelProgress() {
@@ -499,7 +511,15 @@ void NetworkSession::OnRpc(std::int32_t viewId, std::string_view method,
 void NetworkSession::OnLoadScene(int buildIndex) {
     // The new scene brings its own scene views; the old ones go with their scene.
     ReleaseSceneViews();
-    levelLoad_ = context_.LoadScene(buildIndex);
+    if (loadingLevelHere_ || NetworkMayLoad(buildIndex)) {
+        levelLoad_ = context_.LoadScene(buildIndex);
+        return;
+    }
+    LogFromNetwork("Networked scene load refused: " + std::to_string(buildIndex));
+    // The room forgot this scene's views with the load; they join it again, and the held
+    // messages flow on as after a finished load.
+    RegisterSceneViews();
+    net_.ReportSceneLoadProgress(1.0f);
 }
 
 }  // namespace tess

@@ -130,6 +130,10 @@ public:
     // On the master client every member follows; elsewhere the load is local. Incoming
     // messages wait until the load is done.
     void LoadLevel(int buildIndex);
+    // The build indices that a load started by another member (the master's networked load,
+    // or the room's scene on joining) may bring; any other is refused and logged, and this
+    // member stays where it is. Empty, the default: every scene. LoadLevel is not limited.
+    void SetNetworkLoadableScenes(std::vector<int> buildIndices);
     float LevelLoadingProgress() const { return net_.SceneLoadProgress(); }
     bool IsLevelLoading() const { return net_.IsSceneLoading(); }
 
@@ -189,6 +193,7 @@ private:
     void RegisterSceneView(NetworkView& view);
     void ReleaseSceneViews();
     void ReportLevelProgress();
+    bool NetworkMayLoad(int buildIndex) const;
     // Tells the callbacks about the object's first view, while it lives.
     template <class F>
     void NotifyAboutObject(std::int32_t objectId, F&& call);
@@ -206,6 +211,9 @@ private:
     NetworkView* registeringSceneView_ = nullptr;
     bool spawningLocally_ = false;
     std::shared_ptr<SceneOperation> levelLoad_;
+    std::vector<int> networkLoadableScenes_;
+    // Set while LoadLevel runs: the load it starts is this member's own.
+    bool loadingLevelHere_ = false;
     int networkLogLines_ = 0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

@@ -11,6 +11,11 @@ bool NetworkView::IsMine() const {
     return ownerActor_ != 0 && ownerActor_ == session_->LocalActor();
 }
 
+std::int32_t NetworkView::ControllerActor() const {
+    if (ownerActor_ == 0 && roomObject_ && session_) return session_->MasterActor();
+    return ownerActor_;
+}
+
 void NetworkView::OnEnable() {
     if (session_ || sceneViewId_ <= 0) return;
     if (NetworkSession* session = Context().Service<NetworkSession>()) session->AddSceneView(*this);

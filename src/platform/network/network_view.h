@@ -64,6 +64,9 @@ public:
     // True for an unbound view (a plain scene object is local), else when the local member
     // owns it; room objects and scene views belong to the master client unless taken over.
     bool IsMine() const;
+    // The member that speaks for the object: its owner, or the master client for a room
+    // object that nobody has taken over; 0 for an unbound view.
+    std::int32_t ControllerActor() const;
     bool IsRoomObject() const { return roomObject_; }
     OwnershipOption Ownership() const { return ownership_; }
     // Templates built in code; read when the object is instantiated.

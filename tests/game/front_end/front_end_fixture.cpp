@@ -39,7 +39,7 @@ GameObject* FindByName(const EngineContext& context, std::string_view name) {
 
 FrontEndFixture::FrontEndFixture(const std::filesystem::path& dataDir)
     : engine_(std::make_unique<Engine>(OptionsFor(dataDir))) {
-    InstallGame(Context().Registry(), engine_->Content());
+    InstallGame(Context(), engine_->Content());
     InstallFrontEnd(Context());
 }
 

@@ -543,15 +543,11 @@ TEST_F(CharacterSyncTest, OwnerOnlyRpcsAreHonouredOnlyFromTheOwner) {
     }
 }
 
-TEST_F(CharacterSyncTest, RpcsOfConsequencesComeFromAnyMember) {
+TEST_F(CharacterSyncTest, VehicleImpactsNamingNobodyComeFromAnyMember) {
     NetworkView& view = *copy->GetComponent<NetworkView>();
     const RpcInfo stranger{kStranger, 0.0};
-    copy->HealthAmount = 100.0f;
+    copy->HealthAmount = 70.0f;
     copy->ShieldAmount = 0.0f;
-    view.InvokeRpc("Damage", {30.0f, true, 0, std::string("Shot"), Vector3{}}, stranger);
-    EXPECT_FLOAT_EQ(copy->HealthAmount, 70.0f);
-    view.InvokeRpc("TAddKills", {std::int32_t{2}}, stranger);
-    EXPECT_EQ(copy->Kills, 2);
     view.InvokeRpc("VehicleDamage",
                    {10.0f, 6.0f, Vector3{}, Vector3{0, 0, 1}, 0, std::string("Ran Over"), 1.0f},
                    stranger);

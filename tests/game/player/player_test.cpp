@@ -281,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayerTest, DamageRpcHitsTheShieldFirstWhenItMay) {
     Player& player = StartTest({0, 1, 0});
     NetworkView& view = *player.GetComponent<NetworkView>();
+    // Damage without an attacker is the character's own (a fall): its owner sends it.
+    const RpcInfo fromOwner{view.OwnerActor(), 0.0};
     struct Case {
         float shield, health, amount;
         bool canDamageShield;
@@ -291,7 +293,7 @@ TEST_F(PlayerTest, DamageRpcHitsTheShieldFirstWhenItMay) {
         player.ShieldAmount = c.shield;
         player.HealthAmount = c.health;
         ASSERT_TRUE(view.InvokeRpc(
-            "Damage", {c.amount, c.canDamageShield, 0, std::string("Shot"), Vector3{}}, {}));
+            "Damage", {c.amount, c.canDamageShield, 0, std::string("Shot"), Vector3{}}, fromOwner));
         EXPECT_FLOAT_EQ(player.ShieldAmount, c.shieldAfter) << c.shield << " " << c.amount;
         EXPECT_FLOAT_EQ(player.HealthAmount, c.healthAfter) << c.shield << " " << c.amount;
     }
@@ -311,7 +313,7 @@ TEST_F(PlayerTest, MalformedDamageFromTheNetworkChangesNothing) {
         {-50.0f, true, 0, std::string("Shot"), Vector3{}},
     };
     for (const RpcArgs& args : malformed) {
-        view.InvokeRpc("Damage", args, {});
+        view.InvokeRpc("Damage", args, RpcInfo{view.OwnerActor(), 0.0});
         EXPECT_FLOAT_EQ(player.ShieldAmount, 100.0f);
         EXPECT_FLOAT_EQ(player.HealthAmount, 100.0f);
     }
