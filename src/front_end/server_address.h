@@ -19,9 +19,11 @@ struct ServerAddress {
 inline constexpr std::string_view kServerAddressKey = "ServerAddress";
 
 // "host" or "host:port": a host of letters, digits, '.', '-' and '_' (at most 253 of
-// them) and a port of 1..65535; the default port when none is given. False (and `out`
-// untouched) for anything else.
-bool ParseServerAddress(std::string_view text, ServerAddress& out);
+// them, no empty part) and a port of 1..65535; the default port when none is given. A host
+// whose last part is a number must be an IPv4 address of four numbers 0..255 without
+// leading zeros, so that "256.256.256.256" or "1.2.3" never reaches the resolver. False (and
+// `out` untouched, the reason in `error`) for anything else.
+bool ParseServerAddress(std::string_view text, ServerAddress& out, std::string* error = nullptr);
 std::string FormatServerAddress(const ServerAddress& address);
 
 // The stored setting, or 127.0.0.1 on the default port when none or a malformed one is stored.

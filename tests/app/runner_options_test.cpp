@@ -38,8 +38,15 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--seed", "abc"}, "bad value for --seed: \"abc\""},
         {{"--frames", "5", "--seconds", "1"}, "give --frames or --seconds, not both"},
         {{"--from-boot", "--mode", "Test"}, "--from-boot starts at the boot scene; it takes no --mode or --scene"},
-        {{"--server", "bad host"}, "bad value for --server: \"bad host\""},
-        {{"--server", "host:70000"}, "bad value for --server: \"host:70000\""},
+        {{"--server", "bad host"},
+         "bad value for --server: \"bad host\": a host is letters, digits, '.', '-' and '_'"},
+        {{"--server", "host:70000"}, "bad value for --server: \"host:70000\": the port is a number 1..65535"},
+        {{"--server", "256.256.256.256"},
+         "bad value for --server: \"256.256.256.256\": not an IPv4 address (four numbers 0..255, "
+         "without leading zeros)"},
+        {{"--server", "1.2.3:4000"},
+         "bad value for --server: \"1.2.3:4000\": not an IPv4 address (four numbers 0..255, "
+         "without leading zeros)"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseRunnerOptions(c.args).error, c.error);
 }

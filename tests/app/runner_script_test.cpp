@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/runner/runner_script.h"
 
@@ -61,6 +65,31 @@ TEST(RunnerScript, BadScriptsNameTheEntry) {
         EXPECT_FALSE(ParseRunnerScript(c.text, "s.json", script, error)) << c.text;
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(RunnerScript, FilesPastTheBoundAreRefusedWithoutReadingThemWhole) {
+    const std::filesystem::path big =
+        std::filesystem::temp_directory_path() / ("tess_script_" + std::to_string(::getpid()));
+    std::ofstream(big) << R"({"timeline": [{"at": 1, "press": ["Jump"]}]})";
+    struct Case {
+        std::string path;
+        std::size_t limit;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/dev/zero", 4096, "/dev/zero: file is larger than 4096 bytes"},
+        {big.string(), 16, big.string() + ": file is larger than 16 bytes"},
+        {big.string(), 4096, ""},
+        {"/nonexistent/s.json", 4096, "/nonexistent/s.json: cannot be read: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        RunnerScript script;
+        std::string error;
+        EXPECT_EQ(LoadRunnerScript(c.path, script, error, c.limit), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+    std::filesystem::remove(big);
 }
 
 }  // namespace

@@ -28,16 +28,12 @@ bool ParsePositiveSeconds(std::string_view text, double& out) {
     return ec == std::errc() && ptr == end && out > 0.0 && out < 1e7;
 }
 
-bool IsServerAddress(std::string_view text) {
-    ServerAddress address;
-    return ParseServerAddress(text, address);
-}
-
 }  // namespace
 
 ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
     ParseResult result;
     RunnerOptions& o = result.options;
+    std::string why;  // what is wrong with a value, when a setter can say
     using Setter = std::function<bool(std::string_view)>;
     const std::map<std::string_view, Setter> valued = {
         {"--mode",
@@ -93,7 +89,8 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
         {"--server",
          [&](std::string_view v) {
              o.server = v;
-             return IsServerAddress(v);
+             ServerAddress address;
+             return ParseServerAddress(v, address, &why);
          }},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -111,8 +108,8 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
             }
             const std::string_view value = args[++i];
             if (!it->second(value)) {
-                result.error =
-                    "bad value for " + std::string(arg) + ": \"" + std::string(value) + "\"";
+                result.error = "bad value for " + std::string(arg) + ": \"" + std::string(value) +
+                               "\"" + (why.empty() ? "" : ": " + why);
                 return result;
             }
         } else {

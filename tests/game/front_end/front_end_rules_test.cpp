@@ -82,6 +82,24 @@ TEST(ServerAddressSetting, ParsesHostAndPort) {
         {"bad host:1", false, "", 0},
         {"a;rm -rf /:1", false, "", 0},
         {std::string(254, 'a'), false, "", 0},
+        // Numeric hosts are addresses to a resolver: only the strict dotted quad passes.
+        {"255.255.255.255:80", true, "255.255.255.255", 80},
+        {"0.0.0.0", true, "0.0.0.0", 28650},
+        {"play.example.net.", true, "play.example.net.", 28650},
+        {"3com.example", true, "3com.example", 28650},
+        {"a.b2:9", true, "a.b2", 9},
+        {"256.256.256.256", false, "", 0},
+        {"1.2.3", false, "", 0},
+        {"1.2.3.4.5", false, "", 0},
+        {"01.2.3.4", false, "", 0},
+        {"1.2.3.4.", false, "", 0},
+        {"1.2.3.1000", false, "", 0},
+        {"999:4000", false, "", 0},
+        {"host.1", false, "", 0},
+        {"0x7f.0.0.1", false, "", 0},
+        {"0x7f000001", false, "", 0},
+        {"a..b", false, "", 0},
+        {".host", false, "", 0},
     };
     for (const Case& c : cases) {
         ServerAddress address{"untouched", 7};
@@ -104,6 +122,10 @@ TEST(ServerAddressSetting, DefaultsToTheLocalServerAndRefusesMalformedValues) {
     EXPECT_EQ(prefs->GetString(kServerAddressKey, ""), "10.0.0.5:3000");
     prefs->SetString(kServerAddressKey, "garbage here");
     EXPECT_EQ(ReadServerAddress(*prefs), (ServerAddress{"127.0.0.1", 28650}));
+    // A malformed address stored by an older build is never handed to the resolver.
+    prefs->SetString(kServerAddressKey, "256.256.256.256:4000");
+    EXPECT_EQ(ReadServerAddress(*prefs), (ServerAddress{"127.0.0.1", 28650}));
+    EXPECT_FALSE(StoreServerAddress(*prefs, "1.2.3"));
 }
 
 TEST(SettingsDefaults, FirstStartWritesTheTable) {

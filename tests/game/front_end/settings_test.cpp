@@ -126,10 +126,13 @@ TEST_F(SettingsPanel, TheServerAddressIsASettingAndMalformedOnesAreRefused) {
     FindWidget(game.Context(), "ServerAddressInput")->GetComponent<InputField>()->SetText("");
     ASSERT_TRUE(game.Type("ServerAddressInput", "play.example.net:4000", true));
     EXPECT_EQ(game.GetPrefs().GetString("ServerAddress", ""), "play.example.net:4000");
-    FindWidget(game.Context(), "ServerAddressInput")->GetComponent<InputField>()->SetText("");
-    ASSERT_TRUE(game.Type("ServerAddressInput", "no such:host:", true));
-    EXPECT_EQ(game.GetPrefs().GetString("ServerAddress", ""), "play.example.net:4000");
-    EXPECT_EQ(game.TextOf("ServerAddressInput"), "play.example.net:4000");
+    for (const char* bad : {"no such:host:", "256.256.256.256", "1.2.3:4000"}) {
+        SCOPED_TRACE(bad);
+        FindWidget(game.Context(), "ServerAddressInput")->GetComponent<InputField>()->SetText("");
+        ASSERT_TRUE(game.Type("ServerAddressInput", bad, true));
+        EXPECT_EQ(game.GetPrefs().GetString("ServerAddress", ""), "play.example.net:4000");
+        EXPECT_EQ(game.TextOf("ServerAddressInput"), "play.example.net:4000");
+    }
 }
 
 TEST_F(SettingsPanel, TheListOpensAtItsTop) {
