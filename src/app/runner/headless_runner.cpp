@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/runner/front_end_start.h"
 #include "app/runner/match_start.h"
@@ -10,6 +12,7 @@
 #include "app/runner/script_player.h"
 #include "match/game_components.h"
 #include "match/game_manager.h"
+#include "platform/content/content_library.h"
 #include "platform/engine.h"
 
 namespace tess {
@@ -24,6 +27,14 @@ bool LoadScriptOption(const RunnerOptions& options, RunnerScript& script, std::o
     if (options.script.empty()) return true;
     std::string error;
     if (LoadRunnerScript(options.script, script, error)) return true;
+    err << "tessmara: " << error << "\n";
+    return false;
+}
+
+bool CheckBuildScenes(Engine& engine, std::ostream& err) {
+    std::vector<std::string> scenes;
+    std::string error;
+    if (engine.Content().ReadBuildScenes(scenes, error)) return true;
     err << "tessmara: " << error << "\n";
     return false;
 }
@@ -43,7 +54,7 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
     Engine engine(EngineOptionsFor(options));
     EngineContext& context = engine.Context();
     InstallGame(context, engine.Content());
-    if (!StartRun(context, options, err)) return kExitUsage;
+    if (!CheckBuildScenes(engine, err) || !StartRun(context, options, err)) return kExitUsage;
 
     auto keys = std::make_shared<ScriptKeys>();
     const auto player = std::make_shared<ScriptPlayer>(std::move(script));

@@ -21,5 +21,8 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
 // `err`) and the engine set-up the options ask for.
 bool LoadScriptOption(const RunnerOptions& options, RunnerScript& script, std::ostream& err);
 EngineOptions EngineOptionsFor(const RunnerOptions& options);
+// The content's build scene table (build.json): false, naming the file and what is wrong with
+// it on `err`, when no run could start from it.
+bool CheckBuildScenes(Engine& engine, std::ostream& err);
 
 }  // namespace tess

@@ -70,6 +70,7 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
     Engine engine(engineOptions);
     EngineContext& context = engine.Context();
     InstallGame(context, engine.Content());
+    if (!CheckBuildScenes(engine, err)) return kExitUsage;
 
     const bool screenshot = !options.screenshot.empty();
     WindowOptions windowOptions;
