@@ -213,6 +213,8 @@ struct Prefs::Loader {
     static bool LoadEntries(SqlDatabase& db, Entries& entries, Log* log, OpenError& error);
     // The row's value, or empty with what is wrong with it.
     static std::optional<Value> RowValue(const SqlDatabase::Statement& row, std::string& problem);
+    template <class T>
+    static std::optional<Value> Of(T value);
     static std::unique_ptr<Backend> MakeBackend(std::unique_ptr<SqlDatabase> db, OpenError& error);
 };
 
@@ -323,8 +325,8 @@ bool Prefs::Loader::LoadEntries(SqlDatabase& db, Entries& entries, Log* log, Ope
         auto value = rows->ColumnText(4) == "text" ? RowValue(*rows, problem) : std::nullopt;
         if (!value) {
             if (log) {
-                log->Error("Prefs: left out the stored value of " + QuotedForMessage(rows->ColumnText(0), 64) +
-                           " (" + problem + ")");
+                log->Error("Prefs: left out the stored value of " +
+                           QuotedForMessage(rows->ColumnText(0), 64) + " (" + problem + ")");
             }
             continue;
         }
@@ -337,43 +339,57 @@ bool Prefs::Loader::LoadEntries(SqlDatabase& db, Entries& entries, Log* log, Ope
     return true;
 }
 
+// Built in place: through a temporary variant, GCC 12 with the sanitizers takes the string
+// alternative, never held, for read uninitialised.
+template <class T>
+std::optional<Prefs::Value> Prefs::Loader::Of(T value) {
+    return std::optional<Value>(std::in_place, std::in_place_type<T>, std::move(value));
+}
+
 // Column 1 is the type tag, column 2 the value and column 3 its storage class;
 // only what Commit writes is valid.
 std::optional<Prefs::Value> Prefs::Loader::RowValue(const SqlDatabase::Statement& row,
                                                     std::string& problem) {
-    const std::string storage = row.ColumnText(3);
-    const auto wrong_storage = [&](const char* tag) {
-        problem = std::string(tag) + " tagged, stored as " + storage;
-        return std::nullopt;
-    };
     const std::int64_t tag = row.ColumnInt(1);
+    const std::string storage = row.ColumnText(3);
+    const char* tag_name = nullptr;
+    const char* wanted = nullptr;
     switch (static_cast<ValueType>(tag)) {
-        case ValueType::Int: {
-            if (storage != "integer") return wrong_storage("int");
-            const std::int64_t value = row.ColumnInt(2);
-            if (value < std::numeric_limits<int>::min() ||
-                value > std::numeric_limits<int>::max()) {
-                problem = "integer out of 32-bit range";
-                return std::nullopt;
-            }
-            return Value(static_cast<int>(value));
-        }
-        case ValueType::Float: {
+        case ValueType::Int:
+            tag_name = "int";
+            wanted = "integer";
+            break;
+        case ValueType::Float:
             // SQLite stores a NaN as NULL.
-            if (storage == "null") return Value(std::numeric_limits<float>::quiet_NaN());
-            if (storage != "real") return wrong_storage("float");
-            const double value = row.ColumnDouble(2);
-            if (std::isfinite(value) && std::abs(value) > std::numeric_limits<float>::max()) {
-                problem = "number out of float range";
-                return std::nullopt;
-            }
-            return Value(static_cast<float>(value));
-        }
+            if (storage == "null") return Of<float>(std::numeric_limits<float>::quiet_NaN());
+            tag_name = "float";
+            wanted = "real";
+            break;
         case ValueType::String:
-            if (storage != "text") return wrong_storage("string");
-            return Value(row.ColumnText(2));
+            tag_name = "string";
+            wanted = "text";
+            break;
     }
-    problem = "unknown type " + std::to_string(tag);
+    if (!wanted) {
+        problem = "unknown type " + std::to_string(tag);
+        return std::nullopt;
+    }
+    if (storage != wanted) {
+        problem = std::string(tag_name) + " tagged, stored as " + storage;
+        return std::nullopt;
+    }
+    if (static_cast<ValueType>(tag) == ValueType::String) return Of<std::string>(row.ColumnText(2));
+    if (static_cast<ValueType>(tag) == ValueType::Int) {
+        const std::int64_t value = row.ColumnInt(2);
+        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+            return Of<int>(static_cast<int>(value));
+        problem = "integer out of 32-bit range";
+        return std::nullopt;
+    }
+    const double value = row.ColumnDouble(2);
+    if (!std::isfinite(value) || std::abs(value) <= std::numeric_limits<float>::max())
+        return Of<float>(static_cast<float>(value));
+    problem = "number out of float range";
     return std::nullopt;
 }
 
