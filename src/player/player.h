@@ -425,8 +425,9 @@ private:
     // Combat pieces (player_damage.cpp, player_items.cpp).
     // The most one honest hit on this character deals; worked out once its models are here.
     DamageLimits Limits();
-    // A death at the hands of another character opens the kill it may credit.
-    void OpenKillCredit(int AttackerId);
+    // A death at the hands of another character, applied here or reported by the owner,
+    // opens the kill it may credit.
+    void OpenKillCredit(int AttackerId, bool reportedByOwner);
     void ApplyDeath(int AttackerId, const std::string& DeathStyle, const Vector3& DamagePos,
                     bool blastApplied);
     void OwnerDeathConsequences(int AttackerId, std::string DeathStyle, bool vehicleImpact);

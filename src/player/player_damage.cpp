@@ -94,16 +94,22 @@ bool IsMeleeStyle(std::string_view style) {
     return style == "Bashed" || style == "Ko'd" || style == "Stomped" || style == "Stabbed";
 }
 
-void KillCredit::Open(int killer, double now) {
-    if (now - openedAt < kDeathInterval) return;
+void KillCredit::Open(int killer, double now, bool reportedByOwner) {
+    if (now - openedAt < kDeathInterval) {
+        if (!claimed && (reportedByOwner || !reported)) killerId = killer;
+        reported = reported || reportedByOwner;
+        return;
+    }
     killerId = killer;
     until = now + kLife;
     openedAt = now;
+    reported = reportedByOwner;
+    claimed = false;
 }
 
 bool KillCredit::Claim(int killer, double now) {
-    if (killerId == 0 || killerId != killer || now > until) return false;
-    killerId = 0;
+    if (claimed || killerId != killer || now > until) return false;
+    claimed = true;
     return true;
 }
 
@@ -171,7 +177,7 @@ void Player::VehicleDamage(float Amount, float Velocity, const Vector3& /*HitPos
             AnimationTempVehicle.Reset();
             AnimationTempSeatVehicle.Reset();
             HealthAmount = 0.0f;
-            OpenKillCredit(AttackerId);
+            OpenKillCredit(AttackerId, false);
             if (IsMine) OwnerDeathConsequences(AttackerId, DeathStyle, true);
         }
     }
@@ -190,6 +196,7 @@ void Player::TAddKilled(int HowMuch) {
 }
 
 void Player::RPCShowMessage(int Killer, const std::string& Message) {
+    OpenKillCredit(Killer, true);
     // The victim's owner has written its own line already.
     if (IsMine) return;
     GameManager* hub = TheMan.Get();
@@ -201,7 +208,7 @@ void Player::RPCShowMessage(int Killer, const std::string& Message) {
 
 void Player::ApplyDeath(int AttackerId, const std::string& DeathStyle, const Vector3& DamagePos,
                         bool blastApplied) {
-    OpenKillCredit(AttackerId);
+    OpenKillCredit(AttackerId, false);
     AnimationTempVehicle.Reset();
     AnimationTempSeatVehicle.Reset();
     if (CanRagdoll) {
@@ -215,8 +222,9 @@ void Player::ApplyDeath(int AttackerId, const std::string& DeathStyle, const Vec
     HealthAmount = 0.0f;
 }
 
-void Player::OpenKillCredit(int AttackerId) {
-    if (AttackerId != 0 && AttackerId != NetworkId()) DeathCredit.Open(AttackerId, Now());
+void Player::OpenKillCredit(int AttackerId, bool reportedByOwner) {
+    if (AttackerId != 0 && AttackerId != NetworkId())
+        DeathCredit.Open(AttackerId, Now(), reportedByOwner);
 }
 
 DamageLimits Player::Limits() {

@@ -34,21 +34,26 @@ RespawnPlace ChooseRespawnPlace(bool relocateOnRespawn, bool canRelocateToHospit
 // Melee styles that play a hurt sound and a hit reaction.
 bool IsMeleeStyle(std::string_view style);
 
-// The one kill that a character's death may credit, as this member saw the death: to the
-// character that dealt the killing blow, claimed (by the victim's owner's TAddKills) within
-// kLife seconds of it. A character is dead for more than 3 s before it lives again, so a
-// death that follows the last one sooner is none that the game made and opens nothing.
+// The one kill that a character's death may credit, to the character that dealt the killing
+// blow, claimed (by the victim's owner's TAddKills) within kLife seconds. A death opens it when
+// this member applies it, or when the victim's owner reports it with its kill-feed line, which
+// it sends just before the credit: a copy's health follows its owner's stream, so the killer's
+// own member may not have seen the death yet. The owner's word on who killed stands. A
+// character is dead for more than 3 s before it lives again, so whatever comes sooner after
+// a death belongs to that death and opens no second credit.
 struct KillCredit {
     static constexpr double kLife = 5.0;
     static constexpr double kDeathInterval = 3.0;
 
-    void Open(int killerId, double now);
+    void Open(int killerId, double now, bool reportedByOwner);
     // True once for the open credit of `killerId`.
     bool Claim(int killerId, double now);
 
     int killerId = 0;
     double until = 0.0;
     double openedAt = -kDeathInterval;
+    bool reported = false;
+    bool claimed = false;
 };
 
 }  // namespace tess

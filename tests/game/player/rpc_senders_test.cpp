@@ -187,7 +187,14 @@ TEST(DamageLimits, LargestWeaponOnTheLargestMultiplierOrABlast) {
 
 // ---- Kill credits ----------------------------------------------------------------------------
 
-enum class Before { NoDeath, EveKillsBob, EveKilledBobLongAgo };
+enum class Before {
+    NoDeath,
+    EveKillsBob,
+    EveKilledBobLongAgo,
+    BobsOwnerReportsEveKilledHim,
+    EveReportsSheKilledBob,
+    EveKillsBobWhoseOwnerNamesLocal
+};
 
 struct KillCase {
     std::string name;
@@ -198,16 +205,43 @@ struct KillCase {
     int kills;
 };
 
-class KillCredits : public RpcSendersTest, public ::testing::WithParamInterface<KillCase> {};
+class KillCredits : public RpcSendersTest, public ::testing::WithParamInterface<KillCase> {
+protected:
+    // The kill-feed line that the victim's owner sends before it credits the killer.
+    void Report(Who killer, std::int32_t sender) {
+        Send(*bob, "RPCShowMessage", {Id(killer), std::string("Shot")}, sender);
+    }
+};
 
 TEST_P(KillCredits, AKillFollowsADeathThatTheVictimsOwnerReports) {
     const KillCase& c = GetParam();
-    if (c.before != Before::NoDeath) Hit(*bob, 500.0f, Who::Eve, kEve);
-    if (c.before == Before::EveKilledBobLongAgo) combat.game.RunSeconds(6.0);
+    switch (c.before) {
+        case Before::NoDeath:
+            break;
+        case Before::EveKillsBob:
+            Hit(*bob, 500.0f, Who::Eve, kEve);
+            break;
+        case Before::EveKilledBobLongAgo:
+            Hit(*bob, 500.0f, Who::Eve, kEve);
+            combat.game.RunSeconds(6.0);
+            break;
+        case Before::BobsOwnerReportsEveKilledHim:
+            Report(Who::Eve, kBob);
+            break;
+        case Before::EveReportsSheKilledBob:
+            Report(Who::Eve, kEve);
+            break;
+        case Before::EveKillsBobWhoseOwnerNamesLocal:
+            Hit(*bob, 500.0f, Who::Eve, kEve);
+            Report(Who::Local, kBob);
+            break;
+    }
     Credit(c.creditTo, c.howMuch, c.sender);
     EXPECT_EQ(Character(c.creditTo)->Kills, c.kills);
 }
 
+// A copy's health follows its owner's stream, so the killer's member may not have seen the
+// death when the victim's owner reports it: the owner's report opens the credit as well.
 INSTANTIATE_TEST_SUITE_P(
     Table, KillCredits,
     ::testing::Values(
@@ -216,24 +250,31 @@ INSTANTIATE_TEST_SUITE_P(
         KillCase{"MoreThanADeathGives", Before::EveKillsBob, Who::Eve, 1000, kBob, 0},
         KillCase{"KillerCreditsItself", Before::EveKillsBob, Who::Eve, 1, kEve, 0},
         KillCase{"LongAfterTheDeath", Before::EveKilledBobLongAgo, Who::Eve, 1, kBob, 0},
-        KillCase{"VictimsOwnerCreditsTheKiller", Before::EveKillsBob, Who::Eve, 1, kBob, 1}),
+        KillCase{"ReportFromAnotherMember", Before::EveReportsSheKilledBob, Who::Eve, 1, kBob, 0},
+        KillCase{"VictimsOwnerCreditsTheKiller", Before::EveKillsBob, Who::Eve, 1, kBob, 1},
+        KillCase{"DeathTheVictimsOwnerReported", Before::BobsOwnerReportsEveKilledHim, Who::Eve, 1,
+                 kBob, 1},
+        KillCase{"TheOwnersWordOnTheKillerStands", Before::EveKillsBobWhoseOwnerNamesLocal,
+                 Who::Local, 1, kBob, 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(RpcSendersTest, EachDeathCreditsOneKillAndDeathsComeNoFasterThanRespawns) {
+    const auto reportAndCredit = [&] {
+        Send(*bob, "RPCShowMessage", {eve->NetworkId(), std::string("Shot")}, kBob);
+        Credit(Who::Eve, 1, kBob);
+    };
     Hit(*bob, 500.0f, Who::Eve, kEve);
-    Credit(Who::Eve, 1, kBob);
-    Credit(Who::Eve, 1, kBob);
+    reportAndCredit();
+    reportAndCredit();
     EXPECT_EQ(eve->Kills, 1) << "one death, one kill";
     // Alive again at once and killed again: no respawn comes that soon.
     Fresh(*bob);
     Hit(*bob, 500.0f, Who::Eve, kEve);
-    Credit(Who::Eve, 1, kBob);
+    reportAndCredit();
     EXPECT_EQ(eve->Kills, 1);
     combat.game.RunSeconds(3.1);
-    Fresh(*bob);
-    Hit(*bob, 500.0f, Who::Eve, kEve);
-    Credit(Who::Eve, 1, kBob);
-    EXPECT_EQ(eve->Kills, 2);
+    reportAndCredit();
+    EXPECT_EQ(eve->Kills, 2) << "the next death a respawn allows";
 }
 
 TEST_F(RpcSendersTest, TheOwnersOfLocalCharactersAndPedestriansCreditTheirKillers) {
