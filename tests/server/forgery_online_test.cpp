@@ -8,10 +8,10 @@
 
 #include "game/game_fixture.h"
 #include "match/game_manager.h"
+#include "online_games_fixture.h"
 #include "platform/core/engine_context.h"
 #include "platform/network/network_view.h"
 #include "player/player.h"
-#include "online_games_fixture.h"
 
 namespace tess {
 namespace {
