@@ -314,6 +314,29 @@ TEST_F(RpcSendersTest, OnlyTheVehiclesOrTheCharactersOwnerForcesACharacterOut) {
     }
 }
 
+TEST_F(RpcSendersTest, AVehicleIsDamagedOnlyInTheNameOfACharacterItsSenderSpeaksFor) {
+    GameObject* spawned = combat.game.Hub()->SpawnVehicle_Name("Compact", VehicleType::Car,
+                                                               {0, 0, 8}, {}, nullptr, 0, false);
+    ASSERT_NE(spawned, nullptr);
+    VehicleManager& car = *spawned->GetComponent<VehicleManager>();
+    NetworkView& view = *spawned->GetComponent<NetworkView>();
+    combat.game.RunSeconds(0.1);
+    struct Case {
+        std::string name;
+        Who attacker;
+        bool lands;
+    };
+    for (const Case& c :
+         {Case{"NamesAnotherMembersCharacter", Who::Local, false},
+          Case{"NamesThePedestriansOfTheMaster", Who::Pedestrian, false},
+          Case{"NamesItsOwnCharacter", Who::Eve, true}, Case{"NamesNobody", Who::Nobody, true},
+          Case{"NamesAnIdOfNoCharacter", Who::NoCharacter, true}}) {
+        car.Health = 100.0f;
+        ASSERT_TRUE(view.InvokeRpc("Damage", {30.0f, Id(c.attacker)}, RpcInfo{kEve, 0.0}));
+        EXPECT_FLOAT_EQ(car.Health, c.lands ? 70.0f : 100.0f) << c.name;
+    }
+}
+
 TEST_F(RpcSendersTest, DropsComeFromTheDroppingCharactersOwnerAndTheCatalogue) {
     GameManager& hub = *combat.game.Hub();
     struct Case {
