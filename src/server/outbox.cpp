@@ -7,13 +7,42 @@
 namespace tess::server {
 
 void Outbox::Append(PeerSession& to, net::Channel channel, std::span<const std::uint8_t> encoded) {
+    if (!to.replay.running) {
+        AppendNow(to, channel, encoded);
+        return;
+    }
+    if (to.stage == PeerSession::Stage::Dropping) return;
+    // A stream update may be about an object the joiner has not been sent yet,
+    // and the next one supersedes it anyway.
+    if (channel == net::Channel::Unreliable) {
+        ++streams_skipped_;
+        return;
+    }
+    to.held.Append(encoded);
+    ++messages_;
+}
+
+void Outbox::AppendNow(PeerSession& to, net::Channel channel,
+                       std::span<const std::uint8_t> encoded) {
     if (to.stage == PeerSession::Stage::Dropping) return;
     (channel == net::Channel::Reliable ? to.reliable : to.unreliable).Append(encoded);
     ++messages_;
+    MarkDirty(to);
+}
+
+void Outbox::MarkDirty(PeerSession& to) {
     if (!to.queued_for_flush) {
         to.queued_for_flush = true;
         dirty_.push_back(&to);
     }
+}
+
+void Outbox::EndReplay(PeerSession& to) {
+    to.replay = ReplayCursor{};
+    if (to.held.Empty()) return;
+    // Held packets are whole messages back to back, so they bundle like any message.
+    to.held.Drain([&](std::span<const std::uint8_t> packet) { to.reliable.Append(packet); });
+    MarkDirty(to);
 }
 
 void Outbox::SendToMembers(const Room& room, net::Channel channel, std::int32_t except_actor) {

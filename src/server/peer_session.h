@@ -17,6 +17,18 @@ class Room;
 inline constexpr std::size_t kServerReliablePacketBytes = 8 * 1024;
 inline constexpr std::size_t kServerUnreliablePacketBytes = 1200;
 
+// Where a joiner's replay of the room's objects has got to. Objects are sent
+// in creation order, the scene views' states after them; whatever the room
+// sends the joiner meanwhile waits behind the replay.
+struct ReplayCursor {
+    bool running = false;
+    bool objects_done = false;
+    std::uint64_t next_order = 0;
+    // Objects created from here on reach the joiner through the fan-out.
+    std::uint64_t end_order = 0;
+    std::int32_t next_scene_view = 0;
+};
+
 struct LobbyKey {
     std::string name;
     LobbyKind kind = LobbyKind::Default;
@@ -47,6 +59,8 @@ struct PeerSession {
 
     TokenBucket messages;
     TokenBucket instantiations;
+    TokenBucket joins;
+    TokenBucket property_changes;
     int guest_creations = 0;
     int sign_ins = 0;
     std::string account_id;  // empty until signed in
@@ -56,6 +70,12 @@ struct PeerSession {
     net::PacketBuilder reliable{kServerReliablePacketBytes};
     net::PacketBuilder unreliable{kServerUnreliablePacketBytes};
     bool queued_for_flush = false;
+    ReplayCursor replay;
+    net::PacketBuilder held{kServerReliablePacketBytes};  // behind the replay
+
+    std::size_t PendingBytes() const {
+        return reliable.PendingBytes() + unreliable.PendingBytes() + held.PendingBytes();
+    }
 
     std::string Describe() const {
         return "#" + std::to_string(serial) + " " + address +

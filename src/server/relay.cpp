@@ -25,14 +25,14 @@ void Relay::Refuse(PeerSession& s, const std::string& what) {
     }
 }
 
-bool Relay::Join(Room& room, PeerSession& session, bool created) {
-    const std::int32_t actor = room.AddMember(&session);
+bool Relay::Join(Room& room, PeerSession& session, bool created, double now) {
+    const std::int32_t actor = room.AddMember(&session, now);
     if (actor == 0) return false;
     session.room = &room;
     session.actor = actor;
     session.in_lobby = false;
     outbox_.Send(session, room.Snapshot(actor, created));
-    SendReplay(room, session);
+    session.replay = ReplayCursor{true, false, 0, room.NextObjectOrder(), 0};
     outbox_.SendToRoom(room, net::MemberJoined{{actor, session.nickname}}, actor);
     log_.Info("join \"" + room.Name() + "\" actor " + std::to_string(actor) + " " +
               session.Describe() + " (" + std::to_string(room.Members().size()) + "/" +
@@ -40,24 +40,57 @@ bool Relay::Join(Room& room, PeerSession& session, bool created) {
     return true;
 }
 
-void Relay::SendReplay(Room& room, PeerSession& s) {
-    for (const ServerObject* object : room.ObjectsInOrder()) {
+bool Relay::ReplayWindowOpen(const PeerSession& s, std::size_t queued_in_transport) const {
+    return queued_in_transport + s.reliable.PendingBytes() < limits_.replay_window_bytes;
+}
+
+void Relay::ContinueReplay(PeerSession& s, std::size_t queued_in_transport) {
+    if (!s.replay.running || s.room == nullptr) return;
+    if (!ReplayObjects(*s.room, s, queued_in_transport)) return;
+    if (!ReplaySceneViews(*s.room, s, queued_in_transport)) return;
+    outbox_.EndReplay(s);
+}
+
+// Each object is sent as it is when its turn comes, with today's owner; one
+// destroyed before its turn is skipped, and what happened to those already sent
+// follows from the messages held behind the replay.
+bool Relay::ReplayObjects(Room& room, PeerSession& s, std::size_t queued_in_transport) {
+    ReplayCursor& cursor = s.replay;
+    while (!cursor.objects_done) {
+        if (!ReplayWindowOpen(s, queued_in_transport)) return false;
+        const ServerObject* object = room.FirstObjectFrom(cursor.next_order);
+        if (object == nullptr || object->order >= cursor.end_order) {
+            cursor.objects_done = true;
+            break;
+        }
+        cursor.next_order = object->order + 1;
         net::Instantiated message = object->message;
         message.owner = object->owner_field;
-        outbox_.Send(s, message);
+        outbox_.SendReplayed(s, message);
     }
-    for (const auto& [id, view] : room.SceneViews()) {
+    return true;
+}
+
+bool Relay::ReplaySceneViews(Room& room, PeerSession& s, std::size_t queued_in_transport) {
+    ReplayCursor& cursor = s.replay;
+    for (;;) {
+        if (!ReplayWindowOpen(s, queued_in_transport)) return false;
+        const auto* entry = room.FirstSceneViewFrom(cursor.next_scene_view);
+        if (entry == nullptr) return true;
+        const auto& [id, view] = *entry;
+        cursor.next_scene_view = id + 1;
         if (view.destroyed) {
-            outbox_.Send(s, net::Destroyed{id});
+            outbox_.SendReplayed(s, net::Destroyed{id});
         } else if (view.owner_field != 0) {
-            outbox_.Send(s, net::OwnerChanged{id, view.owner_field});
+            outbox_.SendReplayed(s, net::OwnerChanged{id, view.owner_field});
         }
     }
 }
 
-void Relay::Leave(Room& room, PeerSession& session) {
+void Relay::Leave(Room& room, PeerSession& session, double now) {
     const std::int32_t actor = session.actor;
-    room.RemoveMember(actor);
+    if (session.replay.running) outbox_.EndReplay(session);
+    room.RemoveMember(actor, now + limits_.actor_reuse_grace_seconds);
     session.room = nullptr;
     session.actor = 0;
 
@@ -130,7 +163,7 @@ Verdict Relay::Handle(Room& room, PeerSession& s, net::ToServerMessage& message,
             } else if constexpr (std::is_same_v<M, net::SetRoomFlags>) {
                 OnSetRoomFlags(room, s, m);
             } else if constexpr (std::is_same_v<M, net::SetRoomProperties>) {
-                OnSetRoomProperties(room, s, m);
+                return OnSetRoomProperties(room, s, m, now);
             } else if constexpr (std::is_same_v<M, net::SetMaster>) {
                 OnSetMaster(room, s, m);
             }
@@ -352,16 +385,26 @@ void Relay::OnSetRoomFlags(Room& room, PeerSession& s, const net::SetRoomFlags& 
     outbox_.SendToRoom(room, net::RoomFlags{m.is_open, m.is_visible, m.max_players}, s.actor);
 }
 
-void Relay::OnSetRoomProperties(Room& room, PeerSession& s, const net::SetRoomProperties& m) {
+Verdict Relay::OnSetRoomProperties(Room& room, PeerSession& s, const net::SetRoomProperties& m,
+                                   double now) {
+    if (!s.property_changes.Take(1, now)) {
+        return DropRequest{
+            ErrorCode::RateExceeded,
+            "more than " + std::to_string(static_cast<int>(limits_.property_changes_per_second)) +
+                " room property changes per second"};
+    }
     if (s.actor != room.Master()) {
         Refuse(s, "room properties from a member that is not the master");
-        return;
+        return std::nullopt;
     }
-    if (!room.MergeProperties(m.properties)) {
+    const auto applied = room.MergeProperties(m.properties);
+    if (!applied) {
         Refuse(s, "more than " + std::to_string(net::kPropertiesCount.max) + " room properties");
-        return;
+        return std::nullopt;
     }
-    outbox_.SendToRoom(room, net::RoomProperties{room.Properties()}, s.actor);
+    // Only what changed: the members merge it into the set they had.
+    if (!applied->empty()) outbox_.SendToRoom(room, net::RoomPropertiesChanged{*applied}, s.actor);
+    return std::nullopt;
 }
 
 void Relay::OnSetMaster(Room& room, PeerSession& s, const net::SetMaster& m) {

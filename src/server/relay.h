@@ -32,12 +32,17 @@ public:
     Relay(Outbox& outbox, Log& log, const ServerLimits& limits)
         : outbox_(outbox), log_(log), limits_(limits) {}
 
-    // False when the room has no actor number left.
-    bool Join(Room& room, PeerSession& session, bool created);
+    // False when the room has no actor number free. The joiner's replay starts;
+    // ContinueReplay sends it on.
+    bool Join(Room& room, PeerSession& session, bool created, double now);
+    // Sends the next part of the session's replay while less than the replay
+    // window is queued for it (`queued_in_transport` and what its packets hold);
+    // ends the replay after the last part.
+    void ContinueReplay(PeerSession& session, std::size_t queued_in_transport);
     // The member's player objects are destroyed on everyone, what it owned
     // goes back (room objects to the master), the master role passes to the
     // oldest member. The caller removes the room once it is empty.
-    void Leave(Room& room, PeerSession& session);
+    void Leave(Room& room, PeerSession& session, double now);
     void SetNickname(Room& room, PeerSession& session);
 
     Verdict Handle(Room& room, PeerSession& session, net::ToServerMessage& message, double now,
@@ -57,11 +62,16 @@ private:
     void OnRpc(Room& room, PeerSession& s, net::Rpc& m);
     void OnLoadScene(Room& room, PeerSession& s, const net::LoadScene& m);
     void OnSetRoomFlags(Room& room, PeerSession& s, const net::SetRoomFlags& m);
-    void OnSetRoomProperties(Room& room, PeerSession& s, const net::SetRoomProperties& m);
+    Verdict OnSetRoomProperties(Room& room, PeerSession& s, const net::SetRoomProperties& m,
+                                double now);
     void OnSetMaster(Room& room, PeerSession& s, const net::SetMaster& m);
 
     void Refuse(PeerSession& s, const std::string& what);
-    void SendReplay(Room& room, PeerSession& s);
+    // False when the window is full; sends one scene view's state when it differs
+    // from the start.
+    bool ReplayObjects(Room& room, PeerSession& s, std::size_t queued_in_transport);
+    bool ReplaySceneViews(Room& room, PeerSession& s, std::size_t queued_in_transport);
+    bool ReplayWindowOpen(const PeerSession& s, std::size_t queued_in_transport) const;
     // -1 when no such view exists in the room.
     std::int32_t OwnerOfView(Room& room, std::int32_t view_id);
 

@@ -27,7 +27,19 @@ int Room::Capacity() const {
     return max_players_ == 0 ? member_cap_ : std::min<int>(max_players_, member_cap_);
 }
 
-bool Room::MergeProperties(const std::vector<net::PropertyRecord>& changes) {
+namespace {
+
+const net::PropertyRecord* FindProperty(const std::vector<net::PropertyRecord>& list,
+                                        const std::string& key) {
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const net::PropertyRecord& p) { return p.key == key; });
+    return it == list.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+std::optional<std::vector<net::PropertyRecord>> Room::MergeProperties(
+    const std::vector<net::PropertyRecord>& changes) {
     std::vector<net::PropertyRecord> merged = properties_;
     for (const net::PropertyRecord& change : changes) {
         const auto it =
@@ -43,23 +55,57 @@ bool Room::MergeProperties(const std::vector<net::PropertyRecord>& changes) {
             merged.push_back(change);
         }
     }
-    if (merged.size() > net::kPropertiesCount.max) return false;
+    if (merged.size() > net::kPropertiesCount.max) return std::nullopt;
+    std::vector<net::PropertyRecord> applied;
+    for (const net::PropertyRecord& change : changes) {
+        if (FindProperty(applied, change.key) != nullptr) continue;
+        const net::PropertyRecord* before = FindProperty(properties_, change.key);
+        const net::PropertyRecord* after = FindProperty(merged, change.key);
+        if (before == nullptr && after == nullptr) continue;
+        if (before != nullptr && after != nullptr && before->value == after->value) continue;
+        applied.push_back(after != nullptr ? *after : net::PropertyRecord{change.key, {}});
+    }
     properties_ = std::move(merged);
-    return true;
+    return applied;
 }
 
-std::int32_t Room::AddMember(PeerSession* session) {
-    if (next_actor_ > kMaxActorNumber) return 0;
-    const std::int32_t actor = next_actor_++;
-    members_.push_back({actor, session});
-    if (master_ == 0) master_ = actor;
-    return actor;
+std::int32_t Room::AddMember(PeerSession* session, double now) {
+    EndRests(now);
+    // Every number is tried at most once; in practice the first one is free, as
+    // numbers come round only after every other has been handed out.
+    for (std::int32_t tried = 0; tried < kMaxActorNumber; ++tried) {
+        const std::int32_t actor = next_actor_;
+        next_actor_ = next_actor_ >= kMaxActorNumber ? 1 : next_actor_ + 1;
+        if (!ActorNumberFree(actor, now)) continue;
+        members_.push_back({actor, session});
+        if (master_ == 0) master_ = actor;
+        return actor;
+    }
+    return 0;
 }
 
-void Room::RemoveMember(std::int32_t actor) {
-    members_.erase(std::remove_if(members_.begin(), members_.end(),
-                                  [&](const RoomMember& m) { return m.actor == actor; }),
-                   members_.end());
+bool Room::ActorNumberFree(std::int32_t actor, double now) {
+    if (FindMember(actor) != nullptr || ObjectsCreatedBy(actor) != 0) return false;
+    const auto rest = resting_.find(actor);
+    return rest == resting_.end() || rest->second <= now;
+}
+
+void Room::EndRests(double now) {
+    while (!rest_order_.empty() && rest_order_.front().second <= now) {
+        const auto [actor, free_at] = rest_order_.front();
+        rest_order_.pop_front();
+        const auto rest = resting_.find(actor);
+        if (rest != resting_.end() && rest->second <= now) resting_.erase(rest);
+    }
+}
+
+void Room::RemoveMember(std::int32_t actor, double free_at) {
+    const auto it = std::find_if(members_.begin(), members_.end(),
+                                 [&](const RoomMember& m) { return m.actor == actor; });
+    if (it == members_.end()) return;
+    members_.erase(it);
+    resting_[actor] = free_at;
+    rest_order_.emplace_back(actor, free_at);
 }
 
 const RoomMember* Room::FindMember(std::int32_t actor) const {
@@ -81,6 +127,7 @@ ServerObject* Room::FindObjectByView(std::int32_t view_id) {
 
 void Room::AddObject(ServerObject object, const std::vector<std::int32_t>& view_ids) {
     object.order = next_object_order_++;
+    objects_by_order_.emplace(object.order, object.id);
     for (std::int32_t id : view_ids) view_to_object_[id] = object.id;
     if (object.room_object)
         ++room_object_count_;
@@ -94,6 +141,7 @@ void Room::RemoveObject(std::int32_t object_id) {
     const auto it = objects_.find(object_id);
     if (it == objects_.end()) return;
     for (std::int32_t id : it->second.message.view_ids) view_to_object_.erase(id);
+    objects_by_order_.erase(it->second.order);
     if (it->second.room_object) {
         --room_object_count_;
     } else if (--objects_per_creator_[it->second.creator] <= 0) {
@@ -114,13 +162,15 @@ std::vector<std::int32_t> Room::ObjectIds() const {
     return ids;
 }
 
-std::vector<const ServerObject*> Room::ObjectsInOrder() const {
-    std::vector<const ServerObject*> out;
-    out.reserve(objects_.size());
-    for (const auto& [id, object] : objects_) out.push_back(&object);
-    std::sort(out.begin(), out.end(),
-              [](const ServerObject* a, const ServerObject* b) { return a->order < b->order; });
-    return out;
+const ServerObject* Room::FirstObjectFrom(std::uint64_t order) const {
+    const auto it = objects_by_order_.lower_bound(order);
+    return it == objects_by_order_.end() ? nullptr : &objects_.at(it->second);
+}
+
+const std::pair<const std::int32_t, SceneView>* Room::FirstSceneViewFrom(
+    std::int32_t view_id) const {
+    const auto it = scene_views_.lower_bound(view_id);
+    return it == scene_views_.end() ? nullptr : &*it;
 }
 
 SceneView* Room::FindSceneView(std::int32_t view_id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,14 +58,20 @@ public:
     int Capacity() const;
     bool IsFull() const { return static_cast<int>(members_.size()) >= Capacity(); }
     const std::vector<net::PropertyRecord>& Properties() const { return properties_; }
-    // False (nothing changed) when the result would exceed the property limit.
-    bool MergeProperties(const std::vector<net::PropertyRecord>& changes);
+    // The keys whose value changed (a none value: removed), once each; empty
+    // (nothing changed) when the result would exceed the property limit.
+    std::optional<std::vector<net::PropertyRecord>> MergeProperties(
+        const std::vector<net::PropertyRecord>& changes);
     std::int32_t SceneIndex() const { return scene_index_; }
     void SetSceneIndex(std::int32_t index) { scene_index_ = index; }
 
-    // 0 when the room has handed out every actor number it can.
-    std::int32_t AddMember(PeerSession* session);
-    void RemoveMember(std::int32_t actor);
+    // Numbers go out in join order until they run out, then the ones of members
+    // long gone come round again: a number is free when no member holds it, no
+    // object of its view id block is left and its rest is over. 0 when none is.
+    std::int32_t AddMember(PeerSession* session, double now = 0);
+    // The member's number rests until `free_at`, so that nothing it sent can
+    // still be on its way when another member gets it.
+    void RemoveMember(std::int32_t actor, double free_at);
     const std::vector<RoomMember>& Members() const { return members_; }
     const RoomMember* FindMember(std::int32_t actor) const;
     bool Empty() const { return members_.empty(); }
@@ -81,8 +88,11 @@ public:
     int ObjectsCreatedBy(std::int32_t actor) const;
     int RoomObjectCount() const { return room_object_count_; }
     std::vector<std::int32_t> ObjectIds() const;
-    // In creation order, for the replay to a late joiner.
-    std::vector<const ServerObject*> ObjectsInOrder() const;
+    // The oldest object created at `order` or later, for the replay to a late
+    // joiner; null when there is none.
+    const ServerObject* FirstObjectFrom(std::uint64_t order) const;
+    // The order the next object will get.
+    std::uint64_t NextObjectOrder() const { return next_object_order_; }
     std::int32_t EffectiveOwner(const ServerObject& object) const {
         return object.owner_field != 0 ? object.owner_field : master_;
     }
@@ -90,6 +100,8 @@ public:
     SceneView* FindSceneView(std::int32_t view_id);
     SceneView& SceneViewRecord(std::int32_t view_id) { return scene_views_[view_id]; }
     const std::map<std::int32_t, SceneView>& SceneViews() const { return scene_views_; }
+    // The scene view of the lowest id at `view_id` or above; null when there is none.
+    const std::pair<const std::int32_t, SceneView>* FirstSceneViewFrom(std::int32_t view_id) const;
     void ClearSceneViews() { scene_views_.clear(); }
     std::int32_t EffectiveOwner(const SceneView& view) const {
         return view.owner_field != 0 ? view.owner_field : master_;
@@ -109,15 +121,22 @@ private:
     std::vector<net::PropertyRecord> properties_;
     std::int32_t scene_index_ = -1;
 
+    bool ActorNumberFree(std::int32_t actor, double now);
+    void EndRests(double now);
+
     std::vector<RoomMember> members_;
     std::int32_t next_actor_ = 1;
     std::int32_t master_ = 0;
+    // Numbers of members who left recently, until when each rests, oldest first.
+    std::deque<std::pair<std::int32_t, double>> rest_order_;
+    std::unordered_map<std::int32_t, double> resting_;
 
     std::unordered_map<std::int32_t, ServerObject> objects_;
     std::unordered_map<std::int32_t, std::int32_t> view_to_object_;
     std::unordered_map<std::int32_t, int> objects_per_creator_;
     int room_object_count_ = 0;
     std::uint64_t next_object_order_ = 0;
+    std::map<std::uint64_t, std::int32_t> objects_by_order_;
     std::map<std::int32_t, SceneView> scene_views_;
 };
 

@@ -19,6 +19,8 @@ namespace {
 constexpr std::size_t kTransportPacketLimit = 256 * 1024;
 constexpr std::size_t kTransportWaitingLimit = 1 << 20;
 constexpr double kDropGrace = 2.0;
+// Log lines about one peer's refused joins; later ones are only counted.
+constexpr int kJoinRefusalsLogged = 10;
 constexpr double kHousekeepingInterval = 0.25;
 // How often the heap's free pages go back to the system. Peers come and go with buffers of
 // every size; without it the resident size creeps up on a heap whose use is flat.
@@ -51,6 +53,8 @@ std::unique_ptr<RoomServer> RoomServer::Create(const ServerConfig& config, Log& 
     options.max_peers = static_cast<std::size_t>(config.max_peers);
     options.max_packet_bytes = kTransportPacketLimit;
     options.max_waiting_bytes = kTransportWaitingLimit;
+    options.unacknowledged_timeout_ms =
+        static_cast<std::uint32_t>(config.limits.unacknowledged_timeout_seconds * 1000.0);
     auto transport = net::Transport::Listen(config.bind, config.port, options, error);
     if (!transport) return nullptr;
     return std::unique_ptr<RoomServer>(
@@ -99,7 +103,7 @@ void RoomServer::Poll(int timeout_ms) {
                 OnReceive(event.peer, event.data);
                 break;
             case net::TransportEvent::Type::Disconnect:
-                OnDisconnect(event.peer);
+                OnDisconnect(event.peer, event.disconnect_data);
                 break;
         }
         have = transport_->CheckEvents(event);
@@ -114,8 +118,71 @@ void RoomServer::Poll(int timeout_ms) {
         next_heap_trim_ = now + kHeapTrimInterval;
         malloc_trim(0);
     }
+    ContinueReplays();
     outbox_.Flush(*transport_);
+    EnforceQueueBounds();
     transport_->Flush();
+}
+
+void RoomServer::ContinueReplays() {
+    for (auto& [peer, session] : sessions_) {
+        if (session->replay.running)
+            relay_.ContinueReplay(*session, transport_->QueuedFor(peer).bytes);
+    }
+}
+
+std::size_t RoomServer::QueuedBytes(const PeerSession& s) const {
+    return transport_->QueuedFor(s.peer).bytes + s.PendingBytes();
+}
+
+void RoomServer::EnforceQueueBounds() {
+    const ServerLimits& limits = config_.limits;
+    std::size_t total = transport_->QueuedTotal().bytes;
+    for (auto& [peer, session] : sessions_) {
+        if (session->stage == PeerSession::Stage::Dropping) continue;
+        total += session->PendingBytes();
+        const std::size_t bytes = QueuedBytes(*session);
+        const std::size_t packets = transport_->QueuedFor(peer).packets;
+        if (bytes > limits.max_peer_queued_bytes || packets > limits.max_peer_queued_packets) {
+            DropBacklogged(*session, std::to_string(bytes) + " bytes in " +
+                                         std::to_string(packets) + " packets not taken (bounds " +
+                                         std::to_string(limits.max_peer_queued_bytes) + " and " +
+                                         std::to_string(limits.max_peer_queued_packets) + ")");
+        }
+    }
+    while (total > limits.max_total_queued_bytes) {
+        PeerSession* largest = nullptr;
+        std::size_t largest_bytes = 0;
+        for (auto& [peer, session] : sessions_) {
+            if (session->stage == PeerSession::Stage::Dropping) continue;
+            const std::size_t bytes = QueuedBytes(*session);
+            if (bytes > largest_bytes) {
+                largest = session.get();
+                largest_bytes = bytes;
+            }
+        }
+        if (largest == nullptr) break;
+        DropBacklogged(*largest, "the largest queue (" + std::to_string(largest_bytes) +
+                                     " bytes) while all peers' exceed " +
+                                     std::to_string(limits.max_total_queued_bytes));
+        total -= std::min(total, largest_bytes);
+    }
+}
+
+// Whatever is queued for the peer is thrown away with its connection; a goodbye
+// behind megabytes it does not take would never arrive.
+void RoomServer::DropBacklogged(PeerSession& s, const std::string& reason) {
+    log_.Info("dropped " + s.Describe() + ": " + reason);
+    if (s.room != nullptr) LeaveRoom(s);
+    outbox_.Forget(s);
+    for (net::PacketBuilder* builder : {&s.reliable, &s.unreliable, &s.held}) {
+        builder->Drain([](std::span<const std::uint8_t>) {});
+    }
+    transport_->DisconnectDiscarding(s.peer, static_cast<std::uint32_t>(ErrorCode::LimitReached));
+    s.stage = PeerSession::Stage::Dropping;
+    s.drop_deadline = Now() + kDropGrace;
+    ++drops_;
+    ++backlog_drops_;
 }
 
 void RoomServer::ProcessAccounts() {
@@ -132,6 +199,7 @@ void RoomServer::Shutdown() {
               std::to_string(rooms_.Count()) + " rooms");
     for (auto& [peer, session] : sessions_) {
         if (session->stage == PeerSession::Stage::Dropping) continue;
+        if (session->replay.running) outbox_.EndReplay(*session);
         outbox_.Send(*session, net::Kicked{static_cast<std::uint16_t>(ErrorCode::ServerShutdown),
                                            "the server is shutting down"});
         outbox_.FlushOne(*transport_, *session);
@@ -166,6 +234,13 @@ ServerFigures RoomServer::Figures() const {
     f.rejections = relay_.Rejections();
     f.guests_created = accounts_.GuestsCreated();
     f.sign_ins = accounts_.SignIns();
+    for (const auto& [peer, session] : sessions_) {
+        const std::size_t bytes = QueuedBytes(*session);
+        f.largest_peer_queue_bytes = std::max(f.largest_peer_queue_bytes, bytes);
+        f.queued_bytes += bytes;
+        f.replays_running += session->replay.running ? 1 : 0;
+    }
+    f.backlog_drops = backlog_drops_;
     return f;
 }
 
@@ -182,6 +257,9 @@ void RoomServer::OnConnect(net::PeerId peer) {
         TokenBucket(config_.limits.messages_per_second, config_.limits.message_burst, now);
     session->instantiations = TokenBucket(config_.limits.instantiations_per_second,
                                           config_.limits.instantiation_burst, now);
+    session->joins = TokenBucket(config_.limits.joins_per_second, config_.limits.join_burst, now);
+    session->property_changes = TokenBucket(config_.limits.property_changes_per_second,
+                                            config_.limits.property_change_burst, now);
     ++connections_;
     sessions_[peer] = std::move(session);
 }
@@ -194,10 +272,15 @@ void RoomServer::Erase(net::PeerId peer) {
     sessions_.erase(it);
 }
 
-void RoomServer::OnDisconnect(net::PeerId peer) {
+void RoomServer::OnDisconnect(net::PeerId peer, std::uint32_t data) {
     PeerSession* s = Find(peer);
     if (s == nullptr) return;
-    if (s->stage == PeerSession::Stage::Ready) log_.Info("disconnect " + s->Describe());
+    if (s->stage == PeerSession::Stage::Ready && data == net::kClientGoodbye) {
+        log_.Info("disconnect " + s->Describe());
+    } else if (s->stage == PeerSession::Stage::Ready) {
+        log_.Info("connection lost " + s->Describe() +
+                  ": no answer, or reliable data unacknowledged too long");
+    }
     Erase(peer);
 }
 
@@ -366,8 +449,29 @@ void RoomServer::OnSetNickname(PeerSession& s, const net::SetNickname& m) {
 void RoomServer::Fail(PeerSession& s, RequestOperation operation, ErrorCode code,
                       const std::string& message) {
     log_.Info("refused " + s.Describe() + ": " + message);
+    SendFailure(s, operation, code, message);
+}
+
+void RoomServer::SendFailure(PeerSession& s, RequestOperation operation, ErrorCode code,
+                             const std::string& message) {
     outbox_.Send(s, net::RequestFailed{static_cast<std::uint8_t>(operation),
                                        static_cast<std::uint16_t>(code), message});
+}
+
+// Every join costs the room's members a join and a leave and the joiner a
+// replay, so a peer's joins are paced whatever it does in between.
+bool RoomServer::TakeJoin(PeerSession& s, RequestOperation operation) {
+    if (s.joins.Take(1, Now())) return true;
+    const std::string message = "more than " +
+                                std::to_string(static_cast<int>(config_.limits.joins_per_second)) +
+                                " room joins per second";
+    ++s.rejections;
+    if (s.rejections_logged < kJoinRefusalsLogged) {
+        ++s.rejections_logged;
+        log_.Info("refused " + s.Describe() + ": " + message);
+    }
+    SendFailure(s, operation, ErrorCode::RateExceeded, message);
+    return false;
 }
 
 void RoomServer::OnJoinLobby(PeerSession& s, const net::JoinLobby& m) {
@@ -411,20 +515,21 @@ void RoomServer::TryJoin(PeerSession& s, Room& room, RequestOperation operation)
         Fail(s, operation, ErrorCode::RoomFull, "room \"" + room.Name() + "\" is full");
         return;
     }
-    if (!relay_.Join(room, s, false)) {
+    if (!relay_.Join(room, s, false, Now())) {
         Fail(s, operation, ErrorCode::RoomFull,
              "room \"" + room.Name() + "\" has no actor number left");
     }
 }
 
 void RoomServer::JoinCreated(PeerSession& s, Room& room, RequestOperation operation) {
-    if (!relay_.Join(room, s, true)) {
+    if (!relay_.Join(room, s, true, Now())) {
         rooms_.Remove(&room);
         Fail(s, operation, ErrorCode::ServerFull, "the room could not be entered");
     }
 }
 
 void RoomServer::OnCreateRoom(PeerSession& s, const net::CreateRoom& m) {
+    if (!TakeJoin(s, RequestOperation::CreateRoom)) return;
     if (s.room != nullptr) {
         Fail(s, RequestOperation::CreateRoom, ErrorCode::AlreadyInRoom, "already in a room");
         return;
@@ -449,6 +554,7 @@ void RoomServer::OnCreateRoom(PeerSession& s, const net::CreateRoom& m) {
 }
 
 void RoomServer::OnJoinRoom(PeerSession& s, const net::JoinRoom& m) {
+    if (!TakeJoin(s, RequestOperation::JoinRoom)) return;
     if (s.room != nullptr) {
         Fail(s, RequestOperation::JoinRoom, ErrorCode::AlreadyInRoom, "already in a room");
         return;
@@ -463,6 +569,7 @@ void RoomServer::OnJoinRoom(PeerSession& s, const net::JoinRoom& m) {
 }
 
 void RoomServer::OnJoinRandom(PeerSession& s, const net::JoinRandomRoom& m) {
+    if (!TakeJoin(s, RequestOperation::JoinRandomRoom)) return;
     if (s.room != nullptr) {
         Fail(s, RequestOperation::JoinRandomRoom, ErrorCode::AlreadyInRoom, "already in a room");
         return;
@@ -499,7 +606,7 @@ void RoomServer::OnJoinRandom(PeerSession& s, const net::JoinRandomRoom& m) {
 
 void RoomServer::LeaveRoom(PeerSession& s) {
     Room* room = s.room;
-    relay_.Leave(*room, s);
+    relay_.Leave(*room, s, Now());
     if (room->Empty()) {
         log_.Info("room \"" + room->Name() + "\" closed");
         rooms_.Remove(room);

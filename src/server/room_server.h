@@ -38,6 +38,12 @@ struct ServerFigures {
     std::uint64_t rejections = 0;
     std::uint64_t guests_created = 0;
     std::uint64_t sign_ins = 0;
+    // Queued for peers in the transport (sent and unacknowledged included) plus
+    // what waits behind replays: the most for one peer, and for all together.
+    std::size_t largest_peer_queue_bytes = 0;
+    std::size_t queued_bytes = 0;
+    std::size_t replays_running = 0;
+    std::uint64_t backlog_drops = 0;
 };
 
 // tessmara-server: one UDP port, many lobbies and rooms, single-threaded.
@@ -73,7 +79,7 @@ private:
 
     void OnConnect(net::PeerId peer);
     void OnReceive(net::PeerId peer, std::span<const std::uint8_t> bytes);
-    void OnDisconnect(net::PeerId peer);
+    void OnDisconnect(net::PeerId peer, std::uint32_t data);
     void Dispatch(PeerSession& s, net::ToServerMessage& message);
     void OnHello(PeerSession& s, const net::Hello& m);
     void OnJoinLobby(PeerSession& s, const net::JoinLobby& m);
@@ -90,10 +96,21 @@ private:
               const std::string& message);
     std::string NewRoomName(const std::string& space);
 
+    // False (and the request refused) when the peer joins rooms faster than its limit.
+    bool TakeJoin(PeerSession& s, RequestOperation operation);
+    void SendFailure(PeerSession& s, RequestOperation operation, ErrorCode code,
+                     const std::string& message);
+
     void RefuseHello(PeerSession& s, ErrorCode code, const std::string& reason);
     void Drop(PeerSession& s, ErrorCode code, const std::string& reason);
     void StartDropping(PeerSession& s, ErrorCode code);
     void Housekeeping(double now);
+    void ContinueReplays();
+    // What the transport holds for the peer plus what waits behind its replay.
+    std::size_t QueuedBytes(const PeerSession& s) const;
+    // Drops peers over their queue bounds, then the largest while all together are over theirs.
+    void EnforceQueueBounds();
+    void DropBacklogged(PeerSession& s, const std::string& reason);
     void Erase(net::PeerId peer);
 
     ServerConfig config_;
@@ -113,6 +130,7 @@ private:
     std::uint64_t next_serial_ = 1;
     std::uint64_t connections_ = 0;
     std::uint64_t drops_ = 0;
+    std::uint64_t backlog_drops_ = 0;
     std::uint64_t messages_in_ = 0;
 };
 

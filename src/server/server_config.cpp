@@ -30,6 +30,19 @@ bool CheckAccountLimits(const ServerLimits& l) {
            l.account_log_lines >= 1 && l.account_log_interval_seconds > 0;
 }
 
+bool CheckTrafficLimits(const ServerLimits& l) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    return l.max_peer_queued_bytes >= 64 * 1024 && l.max_peer_queued_bytes <= 1024 * kMiB &&
+           l.max_peer_queued_packets >= 64 && l.max_peer_queued_packets <= kMiB &&
+           l.max_total_queued_bytes >= l.max_peer_queued_bytes &&
+           l.max_total_queued_bytes <= 64 * 1024 * kMiB && l.replay_window_bytes >= 1024 &&
+           l.replay_window_bytes <= l.max_peer_queued_bytes &&
+           l.unacknowledged_timeout_seconds >= 1 && l.unacknowledged_timeout_seconds <= 600 &&
+           l.joins_per_second > 0 && l.join_burst >= 1 && l.property_changes_per_second > 0 &&
+           l.property_change_burst >= 1 && l.actor_reuse_grace_seconds >= 0 &&
+           l.actor_reuse_grace_seconds <= 3600;
+}
+
 bool CheckConfig(const ServerConfig& c, std::string& error) {
     if (c.max_peers < 1 || c.max_peers > kMaxPeersLimit) {
         error = "max-peers must be 1.." + std::to_string(kMaxPeersLimit);
@@ -46,7 +59,7 @@ bool CheckConfig(const ServerConfig& c, std::string& error) {
         !(l.messages_per_second > 0) || !(l.message_burst >= 1) ||
         !(l.instantiations_per_second > 0) || !(l.instantiation_burst >= 1) ||
         !(l.hello_timeout_seconds > 0) || l.max_packet_bytes < 1024 ||
-        l.max_packet_bytes > (1u << 20) || !CheckAccountLimits(l)) {
+        l.max_packet_bytes > (1u << 20) || !CheckAccountLimits(l) || !CheckTrafficLimits(l)) {
         error = "a limit is out of range";
         return false;
     }
@@ -112,6 +125,26 @@ bool ReadLimits(const nlohmann::json& j, ServerLimits& l, std::string& error) {
             ok = ReadNumber(value, l.account_log_lines, error, key);
         else if (key == "account_log_interval_seconds")
             ok = ReadNumber(value, l.account_log_interval_seconds, error, key);
+        else if (key == "max_peer_queued_bytes")
+            ok = ReadNumber(value, l.max_peer_queued_bytes, error, key);
+        else if (key == "max_peer_queued_packets")
+            ok = ReadNumber(value, l.max_peer_queued_packets, error, key);
+        else if (key == "max_total_queued_bytes")
+            ok = ReadNumber(value, l.max_total_queued_bytes, error, key);
+        else if (key == "replay_window_bytes")
+            ok = ReadNumber(value, l.replay_window_bytes, error, key);
+        else if (key == "unacknowledged_timeout_seconds")
+            ok = ReadNumber(value, l.unacknowledged_timeout_seconds, error, key);
+        else if (key == "joins_per_second")
+            ok = ReadNumber(value, l.joins_per_second, error, key);
+        else if (key == "join_burst")
+            ok = ReadNumber(value, l.join_burst, error, key);
+        else if (key == "property_changes_per_second")
+            ok = ReadNumber(value, l.property_changes_per_second, error, key);
+        else if (key == "property_change_burst")
+            ok = ReadNumber(value, l.property_change_burst, error, key);
+        else if (key == "actor_reuse_grace_seconds")
+            ok = ReadNumber(value, l.actor_reuse_grace_seconds, error, key);
         else
             error = "unknown limit: " + key;
         if (!ok) return false;

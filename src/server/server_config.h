@@ -38,6 +38,23 @@ struct ServerLimits {
     int account_log_lines = 5;
     double account_log_interval_seconds = 10;
     std::size_t max_packet_bytes = 16 * 1024;
+    // What the server may hold for one peer: queued in the transport or sent and
+    // not acknowledged, plus what waits behind its replay. Over either figure the
+    // peer is dropped; over the total the peer holding the most is.
+    std::size_t max_peer_queued_bytes = 1 << 20;
+    std::size_t max_peer_queued_packets = 4096;
+    std::size_t max_total_queued_bytes = std::size_t{256} << 20;
+    // The next part of a joiner's replay goes out while less than this is queued for it.
+    std::size_t replay_window_bytes = 128 * 1024;
+    // A peer that leaves reliable data unacknowledged this long is disconnected.
+    double unacknowledged_timeout_seconds = 10;
+    // Room joins (create, join, join random) and room property changes per peer.
+    double joins_per_second = 2;
+    double join_burst = 6;
+    double property_changes_per_second = 20;
+    double property_change_burst = 40;
+    // How long a left member's actor number rests before another member may get it.
+    double actor_reuse_grace_seconds = 10;
 };
 
 struct ServerConfig {

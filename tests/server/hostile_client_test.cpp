@@ -9,28 +9,11 @@ namespace {
 
 // Two honest members stream to each other in "arena" while an attacker, a
 // raw ENet client, joins the same room and misbehaves.
-class HostileClient : public ServerTest {
+class HostileClient : public PlayingPairTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
-        // Faster updates than the default keep the many checks below short.
-        NetSettings quick;
-        quick.serialization_rate = 30;
-        a_ = &InRoom("a", "arena", {}, quick);
-        b_ = &InRoom("b", "arena", {}, quick);
-        a_view_ = Spawn(*a_);
-        b_view_ = Spawn(*b_);
-        StreamCounter(*a_, a_view_);
-        StreamCounter(*b_, b_view_);
-        ASSERT_TRUE(PumpUntil([&] {
-            return a_->listener.objects.count(b_view_) && b_->listener.objects.count(a_view_);
-        }));
-    }
-
-    void StreamCounter(TestClient& c, std::int32_t view) {
-        c.listener.write = [view, this](std::int32_t v, StreamWriter& w) {
-            if (v == view) w.Write(static_cast<std::int32_t>(++ticks_));
-        };
+        JoinPlayingPair();
     }
 
     // A raw peer that said hello and joined "arena"; its actor number.
@@ -44,22 +27,10 @@ protected:
 
     // The honest members still hear each other's fresh updates.
     void ExpectRoomGoesOn(const std::string& attack) {
-        const int a_seen = b_->listener.streams[a_view_].count;
-        const int b_seen = a_->listener.streams[b_view_].count;
-        EXPECT_TRUE(PumpUntil([&] {
-            return b_->listener.streams[a_view_].count > a_seen + 1 &&
-                   a_->listener.streams[b_view_].count > b_seen + 1;
-        })) << attack;
-        EXPECT_TRUE(a_->net.InRoom() && b_->net.InRoom()) << attack;
+        EXPECT_TRUE(PairHearsEachOther()) << attack;
         EXPECT_EQ(a_->net.Members().size(), 2u)
             << attack;  // the intruder is gone or was never let in
     }
-
-    TestClient* a_ = nullptr;
-    TestClient* b_ = nullptr;
-    std::int32_t a_view_ = 0;
-    std::int32_t b_view_ = 0;
-    int ticks_ = 0;
 };
 
 struct Attack {

@@ -110,6 +110,9 @@ public:
     bool disconnected = false;
     std::uint32_t disconnect_data = 0;
     std::vector<net::ToClientMessage> received;
+    // A paused peer is not serviced by the pumps: it still sends, but it takes
+    // and acknowledges nothing.
+    bool paused = false;
 
 private:
     std::unique_ptr<net::Transport> transport_;
@@ -137,7 +140,9 @@ protected:
         server_->Poll(0);
         const double now = Now();
         for (auto& c : clients_) c->net.Service(now);
-        for (RawPeer* raw : raws_) raw->Service();
+        for (RawPeer* raw : raws_) {
+            if (!raw->paused) raw->Service();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
@@ -225,6 +230,51 @@ protected:
     std::vector<std::unique_ptr<RawPeer>> raw_storage_;
     std::vector<RawPeer*> raws_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Two honest members in "arena" streaming a counter to each other: tests of
+// attacks check with them that play goes on.
+class PlayingPairTest : public ServerTest {
+protected:
+    void JoinPlayingPair() {
+        // Faster updates than the default keep the checks short.
+        NetSettings quick;
+        quick.serialization_rate = 30;
+        a_ = &InRoom("a", "arena", {}, quick);
+        b_ = &InRoom("b", "arena", {}, quick);
+        a_view_ = Spawn(*a_);
+        b_view_ = Spawn(*b_);
+        StreamCounter(*a_, a_view_);
+        StreamCounter(*b_, b_view_);
+        ASSERT_TRUE(PumpUntil([&] {
+            return a_->listener.objects.count(b_view_) && b_->listener.objects.count(a_view_);
+        }));
+    }
+
+    // Both still hear each other's fresh updates, and are in the room.
+    bool PairHearsEachOther() {
+        const int a_seen = b_->listener.streams[a_view_].count;
+        const int b_seen = a_->listener.streams[b_view_].count;
+        return PumpUntil([&] {
+                   return b_->listener.streams[a_view_].count > a_seen + 1 &&
+                          a_->listener.streams[b_view_].count > b_seen + 1;
+               }) &&
+               a_->net.InRoom() && b_->net.InRoom();
+    }
+
+    TestClient* a_ = nullptr;
+    TestClient* b_ = nullptr;
+    std::int32_t a_view_ = 0;
+    std::int32_t b_view_ = 0;
+
+private:
+    void StreamCounter(TestClient& c, std::int32_t view) {
+        c.listener.write = [view, this](std::int32_t v, StreamWriter& w) {
+            if (v == view) w.Write(static_cast<std::int32_t>(++ticks_));
+        };
+    }
+
+    int ticks_ = 0;
 };
 
 }  // namespace tess::testing

@@ -290,7 +290,7 @@ void NetClient::Handle(net::ToClientMessage& message) {
                                  std::is_same_v<M, net::MasterChanged> ||
                                  std::is_same_v<M, net::MemberNickname> ||
                                  std::is_same_v<M, net::RoomFlags> ||
-                                 std::is_same_v<M, net::RoomProperties> ||
+                                 std::is_same_v<M, net::RoomPropertiesChanged> ||
                                  std::is_same_v<M, net::Instantiated> ||
                                  std::is_same_v<M, net::InstantiateRefused> ||
                                  std::is_same_v<M, net::Destroyed> ||
@@ -375,9 +375,9 @@ void NetClient::OnRoomMessage(net::ToClientMessage& message) {
                 room_.Info().is_visible = m.is_visible;
                 room_.Info().max_players = m.max_players;
                 if (listener_) listener_->OnRoomUpdated();
-            } else if constexpr (std::is_same_v<M, net::RoomProperties>) {
-                room_.Info().properties.clear();
-                MergeProperties(room_.Info().properties, m.properties);
+            } else if constexpr (std::is_same_v<M, net::RoomPropertiesChanged>) {
+                // The server sends the changed keys only; RoomJoined brought the full set.
+                MergeProperties(room_.Info().properties, m.changes);
                 if (listener_) listener_->OnRoomUpdated();
             } else if constexpr (std::is_same_v<M, net::Instantiated>) {
                 OnInstantiated(m);
@@ -644,8 +644,10 @@ bool NetClient::SetRoomProperties(std::span<const RoomProperty> properties) {
     net::SetRoomProperties request{ToRecords(properties)};
     std::vector<std::uint8_t> scratch;
     if (!net::EncodeMessage(scratch, request)) return false;
-    MergeProperties(room_.Info().properties, request.properties);
-    if (room_.Info().properties.size() > net::kPropertiesCount.max) return false;
+    std::vector<RoomProperty> merged = room_.Info().properties;
+    MergeProperties(merged, request.properties);
+    if (merged.size() > net::kPropertiesCount.max) return false;
+    room_.Info().properties = std::move(merged);
     Send(request);
     return true;
 }

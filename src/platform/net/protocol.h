@@ -26,7 +26,11 @@ inline constexpr std::uint32_t kProtocolMagic = 0x53534554u;
 // Raised whenever any table below changes. Hello and Refused keep their kind
 // byte and their leading fields in every version, so that a client of any
 // version learns why it was refused.
-inline constexpr std::uint16_t kProtocolVersion = 2;
+inline constexpr std::uint16_t kProtocolVersion = 3;
+
+// The data word of a client's own disconnect; a disconnect without it is a
+// connection the transport gave up on.
+inline constexpr std::uint32_t kClientGoodbye = 1;
 
 enum class Channel : std::uint8_t { Reliable = 0, Unreliable = 1 };
 inline constexpr int kChannelCount = 2;
@@ -245,8 +249,8 @@ inline constexpr Enum kOperationEnum{static_cast<std::uint32_t>(RequestOperation
         F(bool, is_open, kScalar)                                                               \
         F(bool, is_visible, kScalar)                                                            \
         F(std::int32_t, max_players, kMaxPlayersRange))                                         \
-    MSG(RoomProperties, 76, Reliable,                                                           \
-        F(std::vector<PropertyRecord>, properties, kPropertiesCount))                           \
+    MSG(RoomPropertiesChanged, 76, Reliable,                                                    \
+        F(std::vector<PropertyRecord>, changes, kPropertiesCount))                              \
     MSG(Instantiated, 77, Reliable,                                                             \
         F(std::int32_t, creator, kScalar)                                                       \
         F(std::int32_t, owner, kScalar)                                                         \

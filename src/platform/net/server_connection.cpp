@@ -56,7 +56,7 @@ void ServerConnection::Fail(DisconnectCause cause, std::string reason) {
 
 void ServerConnection::CloseNow() {
     if (phase_ == Phase::Closed) return;
-    transport_->DisconnectNow(peer_, 0);
+    transport_->DisconnectNow(peer_, kClientGoodbye);
     transport_->Flush();
     if (cause_ == DisconnectCause::None) cause_ = DisconnectCause::ClientDisconnect;
     phase_ = Phase::Closed;
@@ -70,7 +70,7 @@ void ServerConnection::Close(double now) {
         CloseNow();
         return;
     }
-    transport_->Disconnect(peer_, 0);
+    transport_->Disconnect(peer_, kClientGoodbye);
     transport_->Flush();
     phase_ = Phase::Closing;
     close_deadline_ = now + 1.0;

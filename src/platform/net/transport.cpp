@@ -2,11 +2,27 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tess::net {
 
+struct QueueTally {
+    PeerQueue peer;
+    PeerQueue* total = nullptr;
+};
+
 namespace {
+
+// The library calls this once no peer holds the packet: sent unreliably, or
+// acknowledged, or discarded with its peer's queues.
+void ENET_CALLBACK UntallyPacket(ENetPacket* packet) {
+    auto* tally = static_cast<QueueTally*>(packet->userData);
+    tally->peer.bytes -= packet->dataLength;
+    --tally->peer.packets;
+    tally->total->bytes -= packet->dataLength;
+    --tally->total->packets;
+}
 
 enet_uint32 PacketFlags(Channel channel) {
     return channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE
@@ -46,16 +62,22 @@ std::unique_ptr<Transport> Transport::Listen(std::string_view bind_address, std:
     }
     ENetHost* host = CreateHost(&address, options, error);
     if (host == nullptr) return nullptr;
-    return std::unique_ptr<Transport>(new Transport(host));
+    return std::unique_ptr<Transport>(new Transport(host, options));
 }
 
 std::unique_ptr<Transport> Transport::Client(const TransportOptions& options, std::string& error) {
     ENetHost* host = CreateHost(nullptr, options, error);
     if (host == nullptr) return nullptr;
-    return std::unique_ptr<Transport>(new Transport(host));
+    return std::unique_ptr<Transport>(new Transport(host, options));
 }
 
-Transport::Transport(_ENetHost* host) : host_(host), generations_(host->peerCount, 0) {}
+Transport::Transport(_ENetHost* host, const TransportOptions& options)
+    : host_(host),
+      unacknowledged_timeout_ms_(options.unacknowledged_timeout_ms),
+      generations_(host->peerCount, 0),
+      tallies_(new QueueTally[host->peerCount]) {
+    for (std::size_t i = 0; i < host->peerCount; ++i) tallies_[i].total = &total_queued_;
+}
 
 Transport::~Transport() {
     ReleaseHeldPacket();
@@ -102,6 +124,30 @@ PeerId Transport::Connect(std::string_view host, std::uint16_t port, std::uint32
     return PeerId{slot, generations_[slot]};
 }
 
+void Transport::ConfigurePeer(_ENetPeer* peer) const {
+    // ENet's packet throttle drops unreliable packets while the round trip varies,
+    // which frame-paced servicing makes it do all the time: whole seconds of stream
+    // updates went missing on one machine. Streams are small and superseded by the
+    // next one anyway, so they always go.
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                 ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+    if (unacknowledged_timeout_ms_ != 0) {
+        const enet_uint32 maximum = unacknowledged_timeout_ms_;
+        const enet_uint32 minimum = std::min<enet_uint32>(ENET_PEER_TIMEOUT_MINIMUM, maximum);
+        enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, minimum, maximum);
+    }
+}
+
+void Transport::Tally(_ENetPacket* packet, std::uint32_t slot) {
+    QueueTally& tally = tallies_[slot];
+    packet->userData = &tally;
+    packet->freeCallback = UntallyPacket;
+    tally.peer.bytes += packet->dataLength;
+    ++tally.peer.packets;
+    total_queued_.bytes += packet->dataLength;
+    ++total_queued_.packets;
+}
+
 bool Transport::Translate(const void* raw, TransportEvent& event) {
     const auto& e = *static_cast<const ENetEvent*>(raw);
     switch (e.type) {
@@ -111,12 +157,7 @@ bool Transport::Translate(const void* raw, TransportEvent& event) {
             // incoming one gets a fresh one now.
             if (e.peer->data == nullptr) ++generations_[slot];
             e.peer->data = e.peer;  // marks the slot as in use by this connection
-            // ENet's packet throttle drops unreliable packets while the round trip varies,
-            // which frame-paced servicing makes it do all the time: whole seconds of stream
-            // updates went missing on one machine. Streams are small and superseded by the
-            // next one anyway, so they always go.
-            enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
-                                         ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+            ConfigurePeer(e.peer);
             event = TransportEvent{
                 TransportEvent::Type::Connect, IdOf(e.peer), Channel::Reliable, {}, 0};
             return true;
@@ -165,6 +206,7 @@ bool Transport::Send(PeerId id, Channel channel, std::span<const std::uint8_t> b
         enet_packet_destroy(packet);
         return false;
     }
+    Tally(packet, id.slot);
     return true;
 }
 
@@ -191,6 +233,10 @@ void Transport::Disconnect(PeerId id, std::uint32_t data) {
     if (ENetPeer* peer = Find(id)) enet_peer_disconnect_later(peer, data);
 }
 
+void Transport::DisconnectDiscarding(PeerId id, std::uint32_t data) {
+    if (ENetPeer* peer = Find(id)) enet_peer_disconnect(peer, data);
+}
+
 void Transport::DisconnectNow(PeerId id, std::uint32_t data) {
     if (ENetPeer* peer = Find(id)) {
         enet_peer_disconnect_now(peer, data);
@@ -207,6 +253,10 @@ bool Transport::IsConnected(PeerId id) const {
 std::uint32_t Transport::RoundTripMs(PeerId id) const {
     const ENetPeer* peer = Find(id);
     return peer ? peer->roundTripTime : 0;
+}
+
+PeerQueue Transport::QueuedFor(PeerId id) const {
+    return Find(id) != nullptr ? tallies_[id.slot].peer : PeerQueue{};
 }
 
 std::string Transport::AddressOf(PeerId id) const {

@@ -16,6 +16,10 @@ struct _ENetPacket;
 struct _ENetPeer;
 
 namespace tess::net {
+struct QueueTally;
+}
+
+namespace tess::net {
 
 // A peer slot of a host plus the generation of the connection in it, so an
 // id kept after a disconnect can never address the next peer in that slot.
@@ -49,6 +53,16 @@ struct TransportOptions {
     std::size_t max_packet_bytes = 1 << 20;
     // Reassembly buffer a single peer may hold.
     std::size_t max_waiting_bytes = 4 << 20;
+    // A peer that leaves reliable data unacknowledged this long is disconnected
+    // (after at least 5 s); 0 keeps the library's 30 s.
+    std::uint32_t unacknowledged_timeout_ms = 0;
+};
+
+// What a peer has not taken yet: packets queued for it or sent and not
+// acknowledged.
+struct PeerQueue {
+    std::size_t bytes = 0;
+    std::size_t packets = 0;
 };
 
 struct TransportStats {
@@ -86,7 +100,7 @@ public:
     bool CheckEvents(TransportEvent& event);
 
     bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes);
-    // One packet shared by every peer in `peers`.
+    // One packet shared by every peer in `peers`; it is left out of QueuedFor().
     bool SendToMany(std::span<const PeerId> peers, Channel channel,
                     std::span<const std::uint8_t> bytes);
     // Hands everything queued to the socket now.
@@ -96,23 +110,36 @@ public:
     void Disconnect(PeerId peer, std::uint32_t data);
     // At once; no event follows.
     void DisconnectNow(PeerId peer, std::uint32_t data);
+    // Discards what is queued for the peer and tells it goodbye; a Disconnect
+    // event follows.
+    void DisconnectDiscarding(PeerId peer, std::uint32_t data);
 
     bool IsConnected(PeerId peer) const;
     std::uint32_t RoundTripMs(PeerId peer) const;
+    PeerQueue QueuedFor(PeerId peer) const;
+    // For every peer together.
+    PeerQueue QueuedTotal() const { return total_queued_; }
     // "a.b.c.d:port"
     std::string AddressOf(PeerId peer) const;
     std::uint16_t Port() const;
     TransportStats Stats();
 
 private:
-    explicit Transport(_ENetHost* host);
+    Transport(_ENetHost* host, const TransportOptions& options);
     _ENetPeer* Find(PeerId id) const;
     PeerId IdOf(_ENetPeer* peer) const;
     bool Translate(const void* enet_event, TransportEvent& event);
     void ReleaseHeldPacket();
+    void ConfigurePeer(_ENetPeer* peer) const;
+    void Tally(_ENetPacket* packet, std::uint32_t slot);
 
     _ENetHost* host_ = nullptr;
+    std::uint32_t unacknowledged_timeout_ms_ = 0;
     std::vector<std::uint32_t> generations_;
+    // One per peer slot, never resized: every packet sent to one peer points at
+    // its slot's tally until the library frees the packet.
+    std::unique_ptr<QueueTally[]> tallies_;
+    PeerQueue total_queued_;
     _ENetPacket* held_packet_ = nullptr;
     TransportStats stats_;
 };

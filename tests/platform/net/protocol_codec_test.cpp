@@ -72,7 +72,7 @@ std::vector<ToClientMessage> ToClientSamples() {
         MasterChanged{2},
         MemberNickname{2, "bee"},
         RoomFlags{false, true, 4},
-        RoomProperties{{{"k", std::string("v")}}},
+        RoomPropertiesChanged{{{"k", std::string("v")}, {"gone", std::monostate{}}}},
         Instantiated{2, 0, {5001}, "Collectible", {0, 1, 0}, {}, 0, true, 1, Pack({})},
         InstantiateRefused{10001, 19},
         Destroyed{10001},

@@ -46,6 +46,12 @@ public:
         for (const std::string& e : events) n += e == event;
         return n;
     }
+    // Events starting with `prefix`, from the `from`th on.
+    int CountStartingWith(const std::string& prefix, std::size_t from = 0) const {
+        int n = 0;
+        for (std::size_t i = from; i < events.size(); ++i) n += events[i].rfind(prefix, 0) == 0;
+        return n;
+    }
 
     void OnConnected() override { events.push_back("connected"); }
     void OnDisconnected(DisconnectCause c, std::string_view r) override {
@@ -73,6 +79,7 @@ public:
         events.push_back("entered:" + std::to_string(m.actor));
     }
     void OnMemberLeft(const Member& m) override { events.push_back("left:" + m.nickname); }
+    void OnRoomUpdated() override { events.push_back("room_updated"); }
     void OnMasterSwitched(std::int32_t actor) override {
         events.push_back("master:" + std::to_string(actor));
     }
