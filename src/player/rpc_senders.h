@@ -29,7 +29,9 @@ bool SpeaksForCharacter(const EngineContext& context, int id, const RpcInfo& inf
 // A Damage on `victim` naming `attackerId`. The victim's owner reports its own hurt and may
 // name anyone (the driver of a car that hit a body part at speed); anybody else only hits in
 // the name of a character it speaks for. No attacker is the victim's own doing (falls, self
-// sabotage), so only its owner sends that.
+// sabotage), so only its owner sends that. A hit naming a character its sender does not speak
+// for is refused whole rather than re-labelled as the sender's own: a message that lies about
+// its attacker is no hit the game made, and re-labelled it would still land.
 bool MayDealDamage(const Player& victim, const NetworkView& view, int attackerId,
                    const RpcInfo& info);
 
