@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "platform/core/log.h"
+#include "platform/core/text_clean.h"
 #include "platform/net/protocol_codec.h"
 #include "server/matchmaker.h"
 #include "server/secure_random.h"
@@ -430,7 +431,9 @@ void RoomServer::Dispatch(PeerSession& s, net::ToServerMessage& message) {
 }
 
 void RoomServer::OnHello(PeerSession& s, const net::Hello& m) {
-    s.nickname = m.nickname;
+    // Members see each other's names as the game shows its own: nothing invisible or
+    // direction-changing, and never an empty name.
+    s.nickname = CleanNameOr(m.nickname, static_cast<int>(net::kNicknameText.max_bytes), "Guest");
     s.app_version = m.app_version;
     s.region = m.region.empty() ? config_.region : m.region;
     s.space = s.app_version + '\x1f' + s.region;
@@ -440,7 +443,7 @@ void RoomServer::OnHello(PeerSession& s, const net::Hello& m) {
 }
 
 void RoomServer::OnSetNickname(PeerSession& s, const net::SetNickname& m) {
-    s.nickname = m.nickname;
+    s.nickname = CleanNameOr(m.nickname, static_cast<int>(net::kNicknameText.max_bytes), "Guest");
     if (s.room != nullptr) relay_.SetNickname(*s.room, s);
 }
 

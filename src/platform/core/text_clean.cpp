@@ -64,6 +64,11 @@ std::string CleanName(std::string_view text, int maxLength) {
     return name;
 }
 
+std::string CleanNameOr(std::string_view text, int maxLength, std::string_view fallback) {
+    std::string name = CleanName(text, maxLength);
+    return name.empty() ? std::string(fallback) : name;
+}
+
 std::string QuotedForMessage(std::string_view text, std::size_t maxBytes) {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size() && i < maxBytes; ++i) {

@@ -12,6 +12,8 @@ namespace tess {
 // trimmed from both ends, and at most `maxLength` characters (code points). The game cleans
 // typed names with it and the room server the nicknames it relays, so both agree.
 std::string CleanName(std::string_view text, int maxLength);
+// CleanName, or `fallback` when nothing of `text` is left.
+std::string CleanNameOr(std::string_view text, int maxLength, std::string_view fallback);
 
 // `text` in double quotes for a log line or an error message: control bytes, quotes and
 // backslashes written as \xNN, and at most `maxBytes` bytes of it followed by "...".
