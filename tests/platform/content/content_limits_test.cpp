@@ -147,6 +147,23 @@ TEST_F(ContentLimits, ScenesWithNumbersOutOfRangeFailWithTheFile) {
               "of range (line 1, column 44)");
 }
 
+TEST_F(ContentLimits, GeneratorTrippingOverItsLayoutFailsTheLoadAndLeavesNothing) {
+    // The JSON library's own accessors throw on a value of the wrong type.
+    library.RegisterSceneGenerator(
+        "Rows", [](EngineContext& ctx, Scene&, const nlohmann::json& layout, std::string&) {
+            ctx.CreateObject("Half built");
+            return layout.value("spacing", 1.0f) > 0.0f;
+        });
+    Write("scenes/Rows.json", R"({"generator": "Rows", "layout": {"spacing": "wide"}})");
+    Scene& scene = *context.ActiveScene();
+    std::string error;
+    EXPECT_FALSE(library.LoadSceneInto(context, scene, "Rows", error));
+    EXPECT_EQ(error.rfind("content/scenes/Rows.json: generator \"Rows\": layout: ", 0), 0u)
+        << error;
+    EXPECT_NE(error.find("type must be number"), std::string::npos) << error;
+    EXPECT_EQ(context.Find("Half built"), nullptr);
+}
+
 }  // namespace
 }  // namespace content_test
 }  // namespace tess
