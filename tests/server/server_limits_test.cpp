@@ -93,10 +93,14 @@ protected:
 
 struct LeechCase {
     const char* name;
-    // 0: one join; else packets of this many join and leave pairs.
-    int pairs_per_packet;
-    int packets;
+    int joins;
+    // Each join and its leave in packets of 200 pairs, all in one go; else one poll apart.
+    bool flood;
 };
+
+void PrintTo(const LeechCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReplayLeech : public ServerLimitsTest, public ::testing::WithParamInterface<LeechCase> {};
 
@@ -119,26 +123,21 @@ TEST_P(ReplayLeech, KeepsWhatTheServerQueuesUnderTheReplayWindow) {
     RawPeer& leech = Greeted("leech");
     leech.paused = true;
     const std::size_t events_before = a.listener.events.size();
-    if (leech_case.pairs_per_packet == 0) {
-        leech.Send(net::JoinRoom{"arena"});
-    } else {
-        for (int p = 0; p < leech_case.packets; ++p) {
-            std::vector<net::ToServerMessage> flood;
-            for (int i = 0; i < leech_case.pairs_per_packet; ++i) {
-                flood.emplace_back(net::JoinRoom{"arena"});
-                flood.emplace_back(net::LeaveRoom{});
-            }
+    if (leech_case.flood) {
+        for (int sent = 0; sent < leech_case.joins; sent += 200) {
             net::PacketBuilder packets(8 * kKiB);
-            for (const auto& m : flood) {
-                std::visit(
-                    [&](const auto& message) {
-                        if constexpr (!std::is_same_v<std::decay_t<decltype(message)>,
-                                                      std::monostate>)
-                            packets.Add(message);
-                    },
-                    m);
+            for (int i = 0; i < 200; ++i) {
+                packets.Add(net::JoinRoom{"arena"});
+                packets.Add(net::LeaveRoom{});
             }
             packets.Drain([&](std::span<const std::uint8_t> bytes) { leech.SendBytes(bytes); });
+        }
+    } else {
+        for (int i = 0; i < leech_case.joins; ++i) {
+            if (i > 0) leech.Send(net::LeaveRoom{});
+            PumpOnce();
+            leech.Send(net::JoinRoom{"arena"});
+            PumpOnce();
         }
     }
     // The stated bound: one replay window, one object past it and the small answers
@@ -169,12 +168,10 @@ TEST_P(ReplayLeech, KeepsWhatTheServerQueuesUnderTheReplayWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, ReplayLeech,
-                         ::testing::Values(LeechCase{"joins once", 0, 0},
-                                           LeechCase{"repeats join and leave", 200, 2}),
-                         [](const auto& info) {
-                             return info.param.pairs_per_packet == 0 ? "JoinsOnce"
-                                                                     : "RepeatsJoinAndLeave";
-                         });
+                         ::testing::Values(LeechCase{"JoinsOnce", 1, false},
+                                           LeechCase{"RejoinsPollAfterPoll", 10, false},
+                                           LeechCase{"FloodsJoinAndLeave", 400, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- bounds on what a peer does not take ----------------------------------------
 
