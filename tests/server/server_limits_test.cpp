@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <filesystem>
+#include <fstream>
 #include <unordered_map>
 
 #include "platform/net/client_room.h"
@@ -428,6 +428,61 @@ TEST_F(ServerLimitsTest, AMasterChangingPropertiesOverTheRateIsDropped) {
     EXPECT_EQ(master.Last<net::Kicked>()->code,
               static_cast<std::uint16_t>(ErrorCode::RateExceeded));
     EXPECT_TRUE(ServerLogHas("room property changes per second"));
+}
+
+// ---- the settings in the config file --------------------------------------------
+
+TEST(TrafficLimitSettings, AreReadFromTheLimitsObjectAndCheckedForRange) {
+    struct Case {
+        const char* limits;  // the "limits" object
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {R"({"max_peer_queued_bytes": 524288, "max_peer_queued_packets": 1000,
+             "max_total_queued_bytes": 67108864, "replay_window_bytes": 32768,
+             "unacknowledged_timeout_seconds": 4, "joins_per_second": 1, "join_burst": 3,
+             "property_changes_per_second": 5, "property_change_burst": 9,
+             "actor_reuse_grace_seconds": 20})",
+         true},
+        {R"({"max_peer_queued_bytes": 1000})", false},             // under 64 KiB
+        {R"({"max_peer_queued_bytes": -1})", false},               // not a size
+        {R"({"max_peer_queued_packets": 10})", false},             // under 64
+        {R"({"max_total_queued_bytes": 65536})", false},           // under one peer's bound
+        {R"({"replay_window_bytes": 4194304})", false},            // over one peer's bound
+        {R"({"replay_window_bytes": 100})", false},                // under 1 KiB
+        {R"({"unacknowledged_timeout_seconds": 0.5})", false},     // under a second
+        {R"({"unacknowledged_timeout_seconds": 100000})", false},  // over ten minutes
+        {R"({"joins_per_second": 0})", false},
+        {R"({"join_burst": 0.5})", false},
+        {R"({"property_changes_per_second": -1})", false},
+        {R"({"property_change_burst": 0})", false},
+        {R"({"actor_reuse_grace_seconds": -1})", false},
+        {R"({"joins_per_second": "2"})", false},  // not a number
+    };
+    const auto file = std::filesystem::temp_directory_path() / "tess-traffic-limits-test.json";
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(file);
+            out << R"({"limits": )" << c.limits << "}";
+        }
+        server::ServerConfig config;
+        std::string error;
+        EXPECT_EQ(server::LoadServerConfigFile(file, config, error), c.accepted)
+            << c.limits << ": " << error;
+        if (!c.accepted) continue;
+        const server::ServerLimits& l = config.limits;
+        EXPECT_EQ(l.max_peer_queued_bytes, 524288u);
+        EXPECT_EQ(l.max_peer_queued_packets, 1000u);
+        EXPECT_EQ(l.max_total_queued_bytes, 67108864u);
+        EXPECT_EQ(l.replay_window_bytes, 32768u);
+        EXPECT_EQ(l.unacknowledged_timeout_seconds, 4);
+        EXPECT_EQ(l.joins_per_second, 1);
+        EXPECT_EQ(l.join_burst, 3);
+        EXPECT_EQ(l.property_changes_per_second, 5);
+        EXPECT_EQ(l.property_change_burst, 9);
+        EXPECT_EQ(l.actor_reuse_grace_seconds, 20);
+    }
+    std::filesystem::remove(file);
 }
 
 // ---- actor numbers --------------------------------------------------------------
