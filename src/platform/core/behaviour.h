@@ -57,6 +57,8 @@ private:
     bool live_ = false;
     bool started_ = false;
     bool startQueued_ = false;
+    // OnDestroy ran. Separate from the pending flag of Destroy(), which must not skip it.
+    bool destroyCalled_ = false;
     // Position in the context's behaviour list, so removal needs no search.
     std::size_t slot_ = 0;
 };

@@ -18,9 +18,7 @@ EngineContext::EngineContext() {
 EngineContext::~EngineContext() {
     tearingDown_ = true;
     // Objects go first, while the services their destroy callbacks use still exist.
-    for (auto& scene : scenes_) {
-        for (GameObject* root : scene->RootObjects()) DestroyObjectNow(*root);
-    }
+    for (auto& scene : scenes_) DestroyRoots(*scene);
     scenes_.clear();
     services_.clear();
 }
@@ -192,6 +190,15 @@ void EngineContext::DestroyImmediate(GameObject& object) {
     if (object.IsAlive()) DestroyObjectNow(object);
 }
 
+void EngineContext::DestroyRoots(const Scene& scene) {
+    // A destroy callback may remove other roots: hold handles, not pointers.
+    std::vector<Ref<GameObject>> roots;
+    for (GameObject* root : scene.RootObjects()) roots.emplace_back(root);
+    for (const Ref<GameObject>& root : roots) {
+        if (GameObject* object = root.Get()) DestroyObjectNow(*object);
+    }
+}
+
 void EngineContext::ApplyDestroys() {
     const double now = clock_.Time();
     std::vector<TimedDestroy> due;
@@ -226,27 +233,40 @@ void EngineContext::CollectSubtree(GameObject& object, std::vector<GameObject*>&
 }
 
 void EngineContext::DestroyObjectNow(GameObject& object) {
+    // A callback below may destroy this object (or part of it) again: the outer call does it.
+    if (object.destroying_) return;
+    const Ref<GameObject> self(object);
     std::vector<GameObject*> subtree;
     CollectSubtree(object, subtree);
-    for (GameObject* o : subtree) o->destroyPending_ = true;
+    std::vector<Ref<GameObject>> handles(subtree.begin(), subtree.end());
     for (GameObject* o : subtree) {
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
-            if (b && b->live_) {
-                b->live_ = false;
-                b->OnDisable();
+        o->destroyPending_ = true;
+        o->destroying_ = true;
+    }
+    const auto eachBehaviour = [&handles](const auto& call) {
+        for (const Ref<GameObject>& handle : handles) {
+            // Index loop with a liveness check each time: callbacks may add or remove.
+            for (std::size_t i = 0;; ++i) {
+                GameObject* o = handle.Get();
+                if (!o || i >= o->components_.size()) break;
+                if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get())) call(*b);
             }
         }
-    }
-    for (GameObject* o : subtree) {
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
-            if (b && b->awoken_ && !b->destroyPending_) {
-                b->destroyPending_ = true;
-                b->OnDestroy();
-            }
+    };
+    eachBehaviour([](Behaviour& b) {
+        if (b.live_) {
+            b.live_ = false;
+            b.OnDisable();
         }
-    }
+    });
+    eachBehaviour([](Behaviour& b) {
+        if (b.awoken_ && !b.destroyCalled_) {
+            b.destroyCalled_ = true;
+            b.destroyPending_ = true;
+            b.OnDestroy();
+        }
+    });
+    if (!self) return;
     // Callbacks may have parented new objects under the tree; they go with it.
     subtree.clear();
     CollectSubtree(object, subtree);
@@ -286,7 +306,10 @@ void EngineContext::DestroyComponentNow(Component& component) {
             b->live_ = false;
             b->OnDisable();
         }
-        if (b->awoken_) b->OnDestroy();
+        if (b->awoken_ && !b->destroyCalled_) {
+            b->destroyCalled_ = true;
+            b->OnDestroy();
+        }
         routines_.StopOwner(b);
         if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
             behaviours_[b->slot_] = nullptr;
@@ -469,7 +492,7 @@ bool EngineContext::LoadSceneNow(std::string_view name, bool additive, std::stri
 void EngineContext::UnloadSceneNow(Scene& scene) {
     if (&scene == persistentScene_) return;
     scene.unloading_ = true;
-    for (GameObject* root : scene.RootObjects()) DestroyObjectNow(*root);
+    DestroyRoots(scene);
     CompactBehaviours();
     std::erase_if(scenes_, [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
     if (activeScene_ == &scene) {

@@ -133,6 +133,7 @@ private:
     void ApplyDestroys();
     void ApplySceneOperations();
     void DestroyObjectNow(GameObject& object);
+    void DestroyRoots(const Scene& scene);
     void DestroyComponentNow(Component& component);
     void CollectSubtree(GameObject& object, std::vector<GameObject*>& out) const;
     void CompactBehaviours();

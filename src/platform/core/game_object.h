@@ -77,6 +77,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
+    // Set while the context runs this object's destroy callbacks and removes it.
+    bool destroying_ = false;
     // Set while a template is being built: no callbacks until the whole tree exists.
     bool constructing_ = false;
     Transform* transform_ = nullptr;

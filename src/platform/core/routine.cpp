@@ -140,7 +140,11 @@ void RoutineScheduler::ResumeReady(const RoutineTime& now) {
             entry.state->done = true;
             continue;
         }
-        if (IsReady(entry, now)) Step(entries_[i]);
+        if (!IsReady(entry, now)) continue;
+        // The wait condition may have stopped this routine, its owner, or started others.
+        Entry& ready = entries_[i];
+        if (ready.stopped || ready.state->done || ready.Orphaned()) continue;
+        Step(ready);
     }
     --resumeDepth_;
     Sweep();

@@ -230,8 +230,16 @@ void InputAction::Update(const InputService& input) {
     pressed_ = best.Magnitude() >= (type == InputActionType::Button ? 0.5f : 1e-4f);
     pressedThisFrame_ = pressed_ && !wasPressed;
     releasedThisFrame_ = !pressed_ && wasPressed;
-    if (pressedThisFrame_) {
-        for (const auto& handler : performed_) handler();
+    if (pressedThisFrame_) FirePerformed();
+}
+
+void InputAction::FirePerformed() {
+    // Handlers may add or clear handlers: run the list as it was, and none after a clear.
+    const std::vector<std::function<void()>> handlers = performed_;
+    const std::uint64_t clears = clears_;
+    for (const auto& handler : handlers) {
+        if (clears_ != clears) break;
+        handler();
     }
 }
 

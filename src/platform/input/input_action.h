@@ -82,7 +82,10 @@ public:
     // Handlers run from Update in the frame a button action goes down (value actions: the
     // frame their value leaves zero).
     void OnPerformed(std::function<void()> handler) { performed_.push_back(std::move(handler)); }
-    void ClearHandlers() { performed_.clear(); }
+    void ClearHandlers() {
+        performed_.clear();
+        ++clears_;
+    }
 
     // Bindings that could not be read (kept so a designer can see the typo).
     const std::vector<std::string>& InvalidBindings() const { return invalid_; }
@@ -96,11 +99,14 @@ public:
 private:
     void Compile();
     void ResetState();
+    void FirePerformed();
 
     bool enabled_ = false;
     std::vector<InputBinding> compiled_;
     std::vector<std::string> invalid_;
     std::vector<std::function<void()>> performed_;
+    // Counts ClearHandlers calls, so a firing stops once a handler cleared the list.
+    std::uint64_t clears_ = 0;
     Vector2 value_;
     bool pressed_ = false;
     bool pressedThisFrame_ = false;

@@ -161,6 +161,102 @@ TEST(Destroy, ObjectsDestroyedInOnDestroyAreRemovedInTheSameFrame) {
     EXPECT_FALSE(secondHandle);
 }
 
+// Removes another object at once from its own OnDestroy, as a manager tearing down its parts.
+class RemovesOther : public Behaviour {
+public:
+    Ref<GameObject> other;
+    void OnDestroy() override {
+        if (GameObject* o = other.Get()) Context().DestroyImmediate(*o);
+    }
+};
+
+// Requests a component's destruction from its own OnDestroy.
+class RequestsDestroy : public Behaviour {
+public:
+    Ref<Component> target;
+    void OnDestroy() override {
+        if (Component* c = target.Get()) Context().Destroy(*c);
+    }
+};
+
+enum class TakeDown { DestroyImmediate, UnloadScene, ContextTeardown, SiblingOnDestroy };
+
+struct PendingDestroyCase {
+    const char* name;
+    TakeDown how;
+};
+
+class PendingComponentDestroy : public ::testing::TestWithParam<PendingDestroyCase> {};
+
+// A component whose Destroy() is still pending gets its OnDestroy when its object goes first.
+TEST_P(PendingComponentDestroy, StillGetsOnDestroyOnce) {
+    const PendingDestroyCase& c = GetParam();
+    std::vector<std::string> journal;
+    {
+        EngineContext context;
+        context.SetSceneBuilder([](EngineContext&, Scene&, std::string&) { return true; });
+        ASSERT_TRUE(context.LoadSceneNow("Level", false));
+        GameObject& object = context.CreateObject("Holder");
+        if (c.how == TakeDown::SiblingOnDestroy) {
+            auto& first = object.AddComponent<RequestsDestroy>();
+            first.target = &object.AddComponent<Recorder>(&journal);
+        } else {
+            context.Destroy(object.AddComponent<Recorder>(&journal));
+        }
+        journal.clear();
+        switch (c.how) {
+            case TakeDown::DestroyImmediate:
+            case TakeDown::SiblingOnDestroy:
+                context.DestroyImmediate(object);
+                break;
+            case TakeDown::UnloadScene:
+                ASSERT_TRUE(context.LoadSceneNow("Level", false));
+                break;
+            case TakeDown::ContextTeardown:
+                break;
+        }
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.OnDisable", "r.OnDestroy"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PendingComponentDestroy,
+    ::testing::Values(PendingDestroyCase{"DestroyImmediate", TakeDown::DestroyImmediate},
+                      PendingDestroyCase{"UnloadScene", TakeDown::UnloadScene},
+                      PendingDestroyCase{"ContextTeardown", TakeDown::ContextTeardown},
+                      PendingDestroyCase{"SiblingOnDestroy", TakeDown::SiblingOnDestroy}),
+    [](const ::testing::TestParamInfo<PendingDestroyCase>& info) { return std::string(info.param.name); });
+
+class RootRemovedDuringTeardown : public ::testing::TestWithParam<bool> {};
+
+// Scenes are torn down root by root; a root's OnDestroy may remove a later root first.
+TEST_P(RootRemovedDuringTeardown, EachRootIsDestroyedOnce) {
+    const bool unload = GetParam();
+    std::vector<std::string> journal;
+    {
+        EngineContext context;
+        context.SetSceneBuilder([](EngineContext&, Scene&, std::string&) { return true; });
+        ASSERT_TRUE(context.LoadSceneNow("Level", false));
+        GameObject& first = context.CreateObject("First");
+        GameObject& second = context.CreateObject("Second");
+        context.CreateObject("Child", &second.GetTransform()).AddComponent<Recorder>(&journal, "child");
+        second.AddComponent<Recorder>(&journal, "second");
+        first.AddComponent<RemovesOther>().other = &second;
+        journal.clear();
+        if (unload) {
+            ASSERT_TRUE(context.LoadSceneNow("Level", false));
+            EXPECT_EQ(context.ObjectCount(), 0u);
+        }
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"second.OnDisable", "child.OnDisable", "second.OnDestroy",
+                                                 "child.OnDestroy"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RootRemovedDuringTeardown, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "UnloadScene" : "ContextTeardown");
+                         });
+
 TEST(Handles, MissingTargetMakesOperationsDoNothing) {
     EngineContext context;
     Ref<Counter> handle;

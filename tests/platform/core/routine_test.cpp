@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine_context.h"
@@ -120,6 +122,73 @@ TEST_F(RoutineTest, GameTimeWaitsFollowTheTimeScale) {
     context.Tick(0.02f);
     EXPECT_EQ(journal.back(), "slow.end");
 }
+
+// Ways a wait condition can end the very routine that is waiting on it.
+enum class StopFromCondition { StopHandle, StopOwner, DeactivateOwner, DestroyOwnerNow };
+
+struct ConditionStopCase {
+    const char* name;
+    StopFromCondition how;
+    bool waitWhile;
+};
+
+class SelfStoppingWait : public ::testing::TestWithParam<ConditionStopCase> {};
+
+TEST_P(SelfStoppingWait, RoutineIsNotResumed) {
+    const ConditionStopCase& c = GetParam();
+    EngineContext context;
+    GameObject& object = context.CreateObject("Waiter");
+    auto& owner = object.AddComponent<Sequencer>();
+    bool resumed = false;
+    RoutineHandle self;
+    const auto stop = [&context, &object, &owner, &self, how = c.how] {
+        switch (how) {
+            case StopFromCondition::StopHandle:
+                owner.StopRoutine(self);
+                break;
+            case StopFromCondition::StopOwner:
+                owner.StopAllRoutines();
+                break;
+            case StopFromCondition::DeactivateOwner:
+                object.SetActive(false);
+                break;
+            case StopFromCondition::DestroyOwnerNow:
+                context.DestroyImmediate(object);
+                break;
+        }
+    };
+    const auto waiter = [](std::function<void()> stopNow, bool waitWhile, bool* flag) -> Routine {
+        // Named waits: temporaries with captures inside co_await are destroyed twice by GCC 12.
+        if (waitWhile) {
+            WaitWhile wait{[stopNow] {
+                stopNow();
+                return false;
+            }};
+            co_await std::move(wait);
+        } else {
+            WaitUntil wait{[stopNow] {
+                stopNow();
+                return true;
+            }};
+            co_await std::move(wait);
+        }
+        *flag = true;
+    };
+    self = owner.StartRoutine(waiter(stop, c.waitWhile, &resumed));
+    context.RunFrames(3);
+    EXPECT_FALSE(resumed);
+    EXPECT_FALSE(self.IsRunning());
+    EXPECT_EQ(context.Routines().Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelfStoppingWait,
+    ::testing::Values(ConditionStopCase{"StopHandleUntil", StopFromCondition::StopHandle, false},
+                      ConditionStopCase{"StopHandleWhile", StopFromCondition::StopHandle, true},
+                      ConditionStopCase{"StopOwner", StopFromCondition::StopOwner, false},
+                      ConditionStopCase{"DeactivateOwner", StopFromCondition::DeactivateOwner, false},
+                      ConditionStopCase{"DestroyOwnerNow", StopFromCondition::DestroyOwnerNow, true}),
+    [](const ::testing::TestParamInfo<ConditionStopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tess

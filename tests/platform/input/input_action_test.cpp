@@ -155,5 +155,49 @@ TEST_F(InputActionTest, ADisabledActionReadsNothingAndFiresNothing) {
     EXPECT_EQ(performed, 1);
 }
 
+// What the first of two handlers does to the list while it is being run.
+struct HandlerEditCase {
+    const char* name;
+    bool clears;  // else it adds a handler
+    std::vector<std::string> firstPress;
+    std::vector<std::string> secondPress;
+};
+
+class HandlerEditTest : public InputActionTest, public ::testing::WithParamInterface<HandlerEditCase> {};
+
+TEST_P(HandlerEditTest, AHandlerMayEditTheListWhileItRuns) {
+    const HandlerEditCase& c = GetParam();
+    InputAction jump("Jump", InputActionType::Button, {"key:space"});
+    std::vector<std::string> calls;
+    // The label lives in the handler, so running a handler that was freed shows.
+    jump.OnPerformed([&calls, &jump, clears = c.clears, label = std::string(32, 'a')] {
+        if (clears) {
+            jump.ClearHandlers();
+        } else {
+            for (int i = 0; i < 8; ++i) jump.OnPerformed([&calls] { calls.push_back("added"); });
+        }
+        calls.push_back(label.substr(0, 5));
+    });
+    jump.OnPerformed([&calls] { calls.push_back("second"); });
+    jump.Enable();
+    input.InjectKey(KeyCode::Space, true);
+    Frame(jump);
+    EXPECT_EQ(calls, c.firstPress);
+    calls.clear();
+    input.InjectKey(KeyCode::Space, false);
+    Frame(jump);
+    input.InjectKey(KeyCode::Space, true);
+    Frame(jump);
+    EXPECT_EQ(calls, c.secondPress);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandlerEditTest,
+    ::testing::Values(HandlerEditCase{"Clears", true, {"aaaaa"}, {}},
+                      HandlerEditCase{"Adds", false, {"aaaaa", "second"},
+                                      {"aaaaa", "second", "added", "added", "added", "added",
+                                       "added", "added", "added", "added"}}),
+    [](const ::testing::TestParamInfo<HandlerEditCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tess
