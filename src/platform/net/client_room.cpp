@@ -6,6 +6,8 @@
 namespace tess::net {
 
 ViewIdRange ActorViewIds(std::int32_t actor) {
+    // No block for a number outside the range: it holds no ids, and nothing overflows.
+    if (!IsValidActorNumber(actor)) return {1, 0};
     return {actor * kViewIdBlock + 1, actor * kViewIdBlock + kViewIdBlock - 1};
 }
 ViewIdRange RoomObjectViewIds() {
@@ -44,6 +46,7 @@ const Member* ClientRoom::FindMember(std::int32_t actor) const {
 }
 
 bool ClientRoom::AddMember(Member member) {
+    if (!IsValidActorNumber(member.actor)) return false;
     const auto it = std::lower_bound(members_.begin(), members_.end(), member.actor,
                                      [](const Member& m, std::int32_t a) { return m.actor < a; });
     if (it != members_.end() && it->actor == member.actor) return false;

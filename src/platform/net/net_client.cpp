@@ -316,6 +316,13 @@ void NetClient::OnWelcome(const net::Welcome& m) {
 }
 
 void NetClient::OnRoomJoined(const net::RoomJoined& m) {
+    if (!IsValidActorNumber(m.local_actor)) {
+        if (connection_) connection_->CloseNow();
+        FinishDisconnect(DisconnectCause::ProtocolError,
+                         "the server gave an actor number out of range: " +
+                             std::to_string(m.local_actor));
+        return;
+    }
     room_.Enter(m);
     state_ = ClientState::InRoom;
     in_lobby_ = false;
@@ -438,6 +445,10 @@ void NetClient::OnMasterChanged(std::int32_t actor) {
 
 void NetClient::OnInstantiated(const net::Instantiated& m) {
     if (m.view_ids.empty()) return;
+    if (!m.room_object && !IsValidActorNumber(m.creator)) {
+        log_.Error("Ignored an instantiation by an actor number out of range");
+        return;
+    }
     const net::ViewIdRange range =
         m.room_object ? net::RoomObjectViewIds() : net::ActorViewIds(m.creator);
     const bool ids_ok = std::all_of(m.view_ids.begin(), m.view_ids.end(),

@@ -19,6 +19,10 @@ inline constexpr std::uint16_t kDefaultServerPort = 28650;
 inline constexpr std::int32_t kViewIdBlock = 10000;
 inline constexpr std::int32_t kFirstRoomObjectViewId = 5000;
 inline constexpr std::int32_t kMaxActorNumber = INT32_MAX / kViewIdBlock - 1;
+// Members are numbered from 1; 0 is the room itself.
+constexpr bool IsValidActorNumber(std::int32_t actor) {
+    return actor >= 1 && actor <= kMaxActorNumber;
+}
 
 enum class LobbyKind : std::uint8_t { Default = 0, Sql = 1 };
 enum class MatchmakingMode : std::uint8_t { FillRoom = 0, Random = 1 };

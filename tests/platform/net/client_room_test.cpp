@@ -35,6 +35,37 @@ TEST(ClientRoom, ViewIdsComeFromTheActorsBlockAndSkipTakenOnes) {
     EXPECT_EQ(room_ids->front(), kFirstRoomObjectViewId);
 }
 
+// Actor numbers come from the server: outside the valid range they have no id block.
+TEST(ClientRoom, ActorNumbersOutOfRangeHaveNoViewIds) {
+    struct Case {
+        std::int32_t actor;
+        bool valid;
+    };
+    const Case cases[] = {{1, true},
+                          {kMaxActorNumber, true},
+                          {0, false},
+                          {-1, false},
+                          {kMaxActorNumber + 1, false},
+                          {INT32_MAX, false},
+                          {INT32_MIN, false}};
+    for (const Case& c : cases) {
+        const ViewIdRange block = ActorViewIds(c.actor);
+        EXPECT_EQ(IsValidActorNumber(c.actor), c.valid) << c.actor;
+        EXPECT_EQ(block.first <= block.last, c.valid) << c.actor;
+        if (c.valid) {
+            EXPECT_GT(block.first, kFirstRoomObjectViewId) << c.actor;
+            EXPECT_EQ(block.last - block.first, kViewIdBlock - 2) << c.actor;
+        }
+        ClientRoom room;
+        RoomJoined joined = JoinedAs(c.actor, 1);
+        joined.members.push_back({c.actor, "far"});
+        room.Enter(joined);
+        EXPECT_EQ(room.AllocateViewIds(1, false).has_value(), c.valid) << c.actor;
+        EXPECT_EQ(room.FindMember(c.actor) != nullptr, c.valid) << c.actor;
+        EXPECT_EQ(room.AddMember(Member{c.actor, "again", false}), false) << c.actor;
+    }
+}
+
 TEST(ClientRoom, AFullBlockGivesNoIds) {
     ClientRoom room;
     room.Enter(JoinedAs(1, 1));

@@ -33,6 +33,26 @@ std::vector<std::uint8_t> WelcomeBytes() {
     return Encoded(net::Welcome{net::kProtocolVersion, "test", "eu", 0});
 }
 
+std::vector<std::uint8_t> JoinedAsBytes(std::int32_t actor) {
+    net::RoomJoined joined;
+    joined.name = "r";
+    joined.local_actor = actor;
+    joined.master_actor = actor;
+    joined.max_players = 4;
+    joined.scene_index = -1;
+    joined.members = {{actor, "me"}};
+    return Encoded(joined);
+}
+
+std::vector<std::uint8_t> InstantiatedBytes(std::int32_t creator, std::int32_t view_id) {
+    net::Instantiated m;
+    m.creator = creator;
+    m.owner = creator;
+    m.view_ids = {view_id};
+    m.resource = "Thing";
+    return Encoded(m);
+}
+
 TEST(MalformedServer, ClientEndsTheConnectionAndSurvives) {
     const std::vector<ServerReply> cases = {
         {"garbage",
@@ -67,6 +87,19 @@ TEST(MalformedServer, ClientEndsTheConnectionAndSurvives) {
              return std::vector<std::vector<std::uint8_t>>{WelcomeBytes(), stream};
          },
          DisconnectCause::ProtocolError, "StreamFrom"},
+        {"actor number out of range",
+         [] {
+             return std::vector<std::vector<std::uint8_t>>{WelcomeBytes(), JoinedAsBytes(INT32_MAX)};
+         },
+         DisconnectCause::ProtocolError, "out of range"},
+        {"instantiation by an actor out of range",
+         [] {
+             return std::vector<std::vector<std::uint8_t>>{
+                 WelcomeBytes(), JoinedAsBytes(2), InstantiatedBytes(INT32_MAX, INT32_MAX - 5),
+                 InstantiatedBytes(kMaxActorNumber + 1, 2147480001),
+                 Encoded(net::Kicked{13, "done"})};
+         },
+         DisconnectCause::Kicked, "done"},
         {"kick",
          [] {
              return std::vector<std::vector<std::uint8_t>>{
@@ -108,6 +141,7 @@ TEST(MalformedServer, ClientEndsTheConnectionAndSurvives) {
         EXPECT_NE(listener.reason.find(c.reason_part), std::string::npos)
             << c.name << ": " << listener.reason;
         EXPECT_FALSE(client.IsConnected()) << c.name;
+        EXPECT_TRUE(listener.infos.empty()) << c.name;
     }
 }
 
