@@ -465,6 +465,9 @@ private:
     Routine RemovedRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat);
     void FinishLeaving(Ref<VehicleManager> vehicle, Ref<TheSeat> seat, float hipsYaw, float speed,
                        bool hadPath);
+    void ClearSeatAnimation();
+    // The running enter, drag-out or exit routine; a forced exit ends it.
+    RoutineHandle seatRoutine_;
 
     // A landing hurts once, however many contacts report it.
     bool landingHandled_ = false;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "match/game_manager.h"
 #include "match/game_mode.h"
@@ -35,7 +37,7 @@ constexpr float kPathStep = 0.3f;
 constexpr float kEnterDoneAt = 0.8f;
 constexpr float kAnimationWaitLimit = 2.0f;
 
-Transform* SeatPoint(TheSeat& seat) {
+Transform* SeatPoint(const TheSeat& seat) {
     Transform* point = seat.Seat.Get();
     return point ? point : &seat.GetTransform();
 }
@@ -116,9 +118,9 @@ void Player::EnterVehicle(VehicleManager* vehicle, bool DirectEnter) {
         // A brain with an enemy close drags that enemy out instead, once brains exist.
         TheSeat* first = vehicle->Seats.empty() ? nullptr : vehicle->Seats.front().Get();
         if (first && first->TheOwner) {
-            StartRoutine(DragOutRoutine(vehicle, first, false));
+            seatRoutine_ = StartRoutine(DragOutRoutine(vehicle, first, false));
         } else {
-            StartRoutine(EnterRoutine(vehicle, seat));
+            seatRoutine_ = StartRoutine(EnterRoutine(vehicle, seat));
         }
     }
     if (ActiveType == Type::Player) {
@@ -297,15 +299,18 @@ void Player::ClientSeatPlacement() {
 void Player::ExitVehicle(bool ForceExit, bool Removed) {
     VehicleManager* vehicle = TheVehicle.Get();
     if (!vehicle) return;
+    if (ForceExit) {
+        // Nothing of an animated exit or entry may go on steering the character afterwards.
+        StopRoutine(seatRoutine_);
+        ClearSeatAnimation();
+    } else if (seatRoutine_.IsRunning()) {
+        return;
+    }
     // A turret is left first once turrets exist.
     TheSeat* seat = AvailableSeat.Get();
     // A model without the seat's exit animation steps out at once.
     if (seat && UsesEnterAnimations() && !ForceExit && CanPlay(seat->ExitAnim)) {
-        if (Removed) {
-            StartRoutine(RemovedRoutine(vehicle, seat));
-        } else {
-            StartRoutine(ExitRoutine(vehicle, seat));
-        }
+        seatRoutine_ = StartRoutine(Removed ? RemovedRoutine(vehicle, seat) : ExitRoutine(vehicle, seat));
         return;
     }
     Transform& self = GetTransform();
@@ -424,56 +429,69 @@ Routine Player::FollowPath(Ref<TheSeat> seat, const SeatPath* path, int start, i
     }
 }
 
+// The routines below hold only handles across their waits: a vehicle can be removed at any
+// frame (wreck removal, or the room's destroy), and the character is not always under it.
 Routine Player::EnterRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat) {
     bool arrived = false;
     co_await StartRoutine(WalkToSeat(vehicle, seat, &arrived));
-    if (!arrived || !vehicle || !seat) co_return;
-    TheSeat& s = *seat;
-    if (!CanPlay(s.EnterAnim)) {
+    TheSeat* s = seat.Get();
+    if (!arrived || !vehicle || !s) co_return;
+    if (!CanPlay(s->EnterAnim)) {
         // A model without the seat's animation climbs in at once.
-        SitDown(*vehicle, s);
+        SitDown(*vehicle, *s);
         co_return;
     }
     VehicleAnimationTimestamp = Now() + 1.0;
     AnimationTempVehicle = vehicle;
-    const bool doorReady = s.IsOpening || !s.Door;
-    PlayBase(s.EnterAnim, doorReady ? s.EnterStartNormalizeTime : 0.0f);
+    const bool doorReady = s->IsOpening || !s->Door;
+    const std::string state = s->EnterAnim;
+    PlayBase(state, doorReady ? s->EnterStartNormalizeTime : 0.0f);
     AnimationTempSeatVehicle = seat;
-    co_await WaitUntil{[this, name = s.EnterAnim] { return BasePlays(name); }};
-    const SeatPath* path = s._EnterSeatPath.Points.empty() ? nullptr : &s._EnterSeatPath;
+    // Named, not a temporary inside co_await: this compiler destroys such temporaries twice.
+    WaitUntil playing{[this, seat, state] { return !seat || BasePlays(state); }};
+    co_await std::move(playing);
+    s = seat.Get();
+    if (!vehicle || !s) {
+        ClearSeatAnimation();
+        co_return;
+    }
+    const SeatPath* path = s->_EnterSeatPath.Points.empty() ? nullptr : &s->_EnterSeatPath;
     const int last = path ? static_cast<int>(path->Points.size()) - 1 : 0;
-    const int start = doorReady ? s.DoorOpenSeatPoint : last;
-    co_await StartRoutine(FollowPath(seat, path, start, 0, -1, s.EnterAnim, kEnterDoneAt));
+    const int start = doorReady ? s->DoorOpenSeatPoint : last;
+    co_await StartRoutine(FollowPath(seat, path, start, 0, -1, state, kEnterDoneAt));
     if (VehicleManager* v = vehicle.Get(); v && seat) SitDown(*v, *seat);
-    AnimationTempVehicle.Reset();
-    AnimationTempSeatVehicle.Reset();
+    ClearSeatAnimation();
     co_await WaitSeconds{0.1f};
 }
 
 Routine Player::DragOutRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat, bool dontEnter) {
     bool arrived = false;
     co_await StartRoutine(WalkToSeat(vehicle, seat, &arrived));
-    if (!arrived || !vehicle || !seat) co_return;
-    GameObject* occupantObject = seat->TheOwner.Get();
+    TheSeat* s = seat.Get();
+    if (!arrived || !vehicle || !s) co_return;
+    GameObject* occupantObject = s->TheOwner.Get();
     Player* occupant = occupantObject ? occupantObject->GetComponent<Player>() : nullptr;
     if (occupant && !occupant->BasePlays("Move") && occupant->Anim) co_return;
     if (occupant) occupant->ExitVehicle(false, true);
     if (VehicleAnimationTimestamp >= Now()) co_return;
-    TheSeat& s = *seat;
-    if (CanPlay(s.RemoverAnim)) {
+    s = seat.Get();
+    if (s && CanPlay(s->RemoverAnim)) {
         VehicleAnimationTimestamp = Now() + 1.0;
-        const bool doorReady = s.IsOpening || !s.Door;
-        PlayBase(s.RemoverAnim, doorReady ? s.StartRemoverNormalizeTime : 0.0f);
+        const bool doorReady = s->IsOpening || !s->Door;
+        const std::string state = s->RemoverAnim;
+        PlayBase(state, doorReady ? s->StartRemoverNormalizeTime : 0.0f);
         AnimationTempSeatVehicle = seat;
         float waited = 0.0f;
-        while (!BasePlays(s.RemoverAnim) && waited < kAnimationWaitLimit) {
+        while (seat && !BasePlays(state) && waited < kAnimationWaitLimit) {
             co_await WaitSeconds{0.2f};
             waited += 0.2f;
         }
-        const SeatPath* path = s._EnterSeatPath.Points.empty() ? nullptr : &s._EnterSeatPath;
-        const int last = path ? static_cast<int>(path->Points.size()) - 1 : 0;
-        co_await StartRoutine(
-            FollowPath(seat, path, last, s.DoorOpenEnterSeatPoint, -1, s.RemoverAnim, 0.0f));
+        if (const TheSeat* still = seat.Get()) {
+            const SeatPath* path = still->_EnterSeatPath.Points.empty() ? nullptr : &still->_EnterSeatPath;
+            const int last = path ? static_cast<int>(path->Points.size()) - 1 : 0;
+            co_await StartRoutine(
+                FollowPath(seat, path, last, still->DoorOpenEnterSeatPoint, -1, state, 0.0f));
+        }
     }
     co_await WaitSeconds{0.1f};
     // A pedestrian or cop still in the seat turns on this character once brains exist.
@@ -481,50 +499,54 @@ Routine Player::DragOutRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat, b
         free->TheOwner.Reset();
         free->TakenTimestamp = 0.0f;
     }
-    AnimationTempVehicle.Reset();
-    AnimationTempSeatVehicle.Reset();
+    ClearSeatAnimation();
     AvailableSeat.Reset();
     if (!dontEnter) EnterVehicle(vehicle.Get(), false);
 }
 
 Routine Player::ExitRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat) {
-    if (!BasePlays("Move")) co_return;
-    TheSeat& s = *seat;
+    if (!BasePlays("Move") || !seat) co_return;
     AnimationTempSeatVehicle = seat;
     VehicleAnimationTimestamp = Now() + 1.0;
-    const bool animated = CanPlay(s.ExitAnim);
-    if (animated) PlayBase(s.ExitAnim, 0.0f);
+    const std::string state = seat->ExitAnim;
+    const bool hadPath = !seat->_ExitSeatPath.Points.empty();
+    const bool animated = CanPlay(state);
+    if (animated) PlayBase(state, 0.0f);
     ResetIkGoals();
     float speed = 0.0f;
     bool early = false;
     float hipsYaw = GetTransform().EulerAngles().y;
     if (animated) {
         float waited = 0.0f;
-        while (!BasePlays(s.ExitAnim) && waited < kAnimationWaitLimit) {
+        while (seat && !BasePlays(state) && waited < kAnimationWaitLimit) {
             co_await WaitSeconds{0.2f};
             waited += 0.2f;
         }
-        const SeatPath* path = s._ExitSeatPath.Points.empty() ? nullptr : &s._ExitSeatPath;
         int point = 0;
         float timer = kPathStep;
-        while (BasePlays(s.ExitAnim) && speed < kMovingExitSpeed && !early && vehicle && seat) {
+        while (speed < kMovingExitSpeed && !early && BasePlays(state)) {
+            const VehicleManager* v = vehicle.Get();
+            const TheSeat* s = seat.Get();
+            if (!v || !s) break;
             const float dt = DeltaTime();
             Transform& self = GetTransform();
-            if (path) {
-                const int count = static_cast<int>(path->Points.size());
+            const std::vector<Ref<Transform>>& path = s->_ExitSeatPath.Points;
+            if (!path.empty()) {
+                const int count = static_cast<int>(path.size());
                 timer -= dt;
                 if (timer <= 0.0f) {
                     point = std::min(point + 1, count - 1);
                     timer = kPathStep;
                 }
-                if (const Transform* target = path->Points[static_cast<std::size_t>(point)].Get()) {
+                const int at = std::clamp(point, 0, count - 1);
+                if (const Transform* target = path[static_cast<std::size_t>(at)].Get()) {
                     self.SetPosition(Vector3::Lerp(self.Position(), target->Position(), 3.0f * dt));
                     self.SetRotation(
                         Quaternion::Slerp(self.Rotation(), target->Rotation(), 5.0f * dt));
                 }
             } else {
-                const Transform* at = SeatPoint(s);
-                self.SetPositionAndRotation(at->Position(), vehicle->GetTransform().Rotation());
+                const Transform* at = SeatPoint(*s);
+                self.SetPositionAndRotation(at->Position(), v->GetTransform().Rotation());
             }
             hipsYaw = self.EulerAngles().y;
             VehicleAnimationTimestamp = Now() + 0.2;
@@ -532,38 +554,41 @@ Routine Player::ExitRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat) {
             const float progress = AnimProgress();
             const GameManager* hub = TheMan.Get();
             const bool input = hub && (hub->X != 0.0f || hub->V != 0.0f);
-            if (s.SafeExitTimeNormalizeTime > 0.0f && progress > s.SafeExitTimeNormalizeTime &&
+            if (s->SafeExitTimeNormalizeTime > 0.0f && progress > s->SafeExitTimeNormalizeTime &&
                 input)
                 early = true;
-            if (progress > s.MovingRagdollNormalizeTime) {
-                speed = vehicle->Velocity;
+            if (progress > s->MovingRagdollNormalizeTime) {
+                speed = v->Velocity;
                 if (speed > kMovingExitSpeed) ExitTimestamp = 0.0;
             }
             co_await NextFrame();
         }
     }
-    FinishLeaving(vehicle, seat, hipsYaw, speed, !s._ExitSeatPath.Points.empty());
+    FinishLeaving(vehicle, seat, hipsYaw, speed, hadPath);
 }
 
 Routine Player::RemovedRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat) {
-    TheSeat& s = *seat;
+    if (!seat) co_return;
     AnimationTempSeatVehicle = seat;
     VehicleAnimationTimestamp = Now() + 1.0;
-    const bool animated = CanPlay(s.RemovedAnim);
-    if (animated) PlayBase(s.RemovedAnim, 0.0f);
+    const std::string state = seat->RemovedAnim;
+    const float ragdollAt = seat->RemovedExitRagdollTimeNormalizeTime;
+    const bool animated = CanPlay(state);
+    if (animated) PlayBase(state, 0.0f);
     ResetIkGoals();
     float speed = vehicle ? vehicle->Velocity : 0.0f;
     bool early = false;
     if (animated) {
         float waited = 0.0f;
-        while (!BasePlays(s.RemovedAnim) && waited < kAnimationWaitLimit) {
+        while (vehicle && !BasePlays(state) && waited < kAnimationWaitLimit) {
             co_await WaitSeconds{0.2f};
             waited += 0.2f;
         }
-        while (BasePlays(s.RemovedAnim) && speed < kMovingExitSpeed && !early && vehicle) {
-            speed = vehicle->Velocity;
+        while (speed < kMovingExitSpeed && !early && BasePlays(state)) {
+            const VehicleManager* v = vehicle.Get();
+            if (!v) break;
+            speed = v->Velocity;
             VehicleAnimationTimestamp = Now() + 0.2;
-            const float ragdollAt = s.RemovedExitRagdollTimeNormalizeTime;
             if (ragdollAt > 0.0f && AnimProgress() > ragdollAt) early = true;
             co_await WaitSeconds{0.01f};
         }
@@ -596,6 +621,11 @@ void Player::FinishLeaving(Ref<VehicleManager> vehicle, Ref<TheSeat> seat, float
     TheVehicle.Reset();
     AvailableSeat.Reset();
     ResetIkGoals();
+    AnimationTempSeatVehicle.Reset();
+}
+
+void Player::ClearSeatAnimation() {
+    AnimationTempVehicle.Reset();
     AnimationTempSeatVehicle.Reset();
 }
 
