@@ -51,7 +51,7 @@ void Outbox::SendToMembers(const Room& room, net::Channel channel, std::int32_t 
     }
 }
 
-void Outbox::FlushOne(net::Transport& transport, PeerSession& s) {
+void Outbox::FlushOne(net::PeerHost& transport, PeerSession& s) {
     s.reliable.Drain([&](std::span<const std::uint8_t> p) {
         transport.Send(s.peer, net::Channel::Reliable, p);
     });
@@ -60,7 +60,7 @@ void Outbox::FlushOne(net::Transport& transport, PeerSession& s) {
     });
 }
 
-void Outbox::Flush(net::Transport& transport) {
+void Outbox::Flush(net::PeerHost& transport) {
     for (PeerSession* s : dirty_) {
         s->queued_for_flush = false;
         FlushOne(transport, *s);

@@ -35,9 +35,9 @@ public:
     void SendToRoom(const Room& room, const M& message, std::int32_t except_actor);
 
     void Append(PeerSession& to, net::Channel channel, std::span<const std::uint8_t> encoded);
-    void Flush(net::Transport& transport);
+    void Flush(net::PeerHost& transport);
     // Sends what is queued for one peer now (before a kick).
-    void FlushOne(net::Transport& transport, PeerSession& session);
+    void FlushOne(net::PeerHost& transport, PeerSession& session);
     // Before `session` is freed.
     void Forget(PeerSession& session);
 

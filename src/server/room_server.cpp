@@ -45,11 +45,6 @@ std::int64_t UnixNow() {
 
 std::unique_ptr<RoomServer> RoomServer::Create(const ServerConfig& config, Log& log,
                                                std::string& error) {
-    auto accounts = AccountStore::Open(config.db, error);
-    if (!accounts) {
-        error = "account database " + config.db + ": " + error;
-        return nullptr;
-    }
     net::TransportOptions options;
     options.max_peers = static_cast<std::size_t>(config.max_peers);
     options.max_packet_bytes = kTransportPacketLimit;
@@ -58,12 +53,30 @@ std::unique_ptr<RoomServer> RoomServer::Create(const ServerConfig& config, Log& 
         static_cast<std::uint32_t>(config.limits.unacknowledged_timeout_seconds * 1000.0);
     auto transport = net::Transport::Listen(config.bind, config.port, options, error);
     if (!transport) return nullptr;
-    return std::unique_ptr<RoomServer>(
-        new RoomServer(config, log, std::move(transport), std::move(accounts)));
+    const auto started = std::chrono::steady_clock::now();
+    return Create(
+        config, log, std::move(transport),
+        [started] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                .count();
+        },
+        error);
 }
 
-RoomServer::RoomServer(ServerConfig config, Log& log, std::unique_ptr<net::Transport> transport,
-                       std::unique_ptr<AccountStore> accounts)
+std::unique_ptr<RoomServer> RoomServer::Create(const ServerConfig& config, Log& log,
+                                               std::unique_ptr<net::PeerHost> host, Clock clock,
+                                               std::string& error) {
+    auto accounts = AccountStore::Open(config.db, error);
+    if (!accounts) {
+        error = "account database " + config.db + ": " + error;
+        return nullptr;
+    }
+    return std::unique_ptr<RoomServer>(new RoomServer(config, log, std::move(host),
+                                                      std::move(accounts), std::move(clock)));
+}
+
+RoomServer::RoomServer(ServerConfig config, Log& log, std::unique_ptr<net::PeerHost> transport,
+                       std::unique_ptr<AccountStore> accounts, Clock clock)
     : config_(std::move(config)),
       log_(log),
       transport_(std::move(transport)),
@@ -71,7 +84,7 @@ RoomServer::RoomServer(ServerConfig config, Log& log, std::unique_ptr<net::Trans
       relay_(outbox_, log_, config_.limits),
       accounts_(accounts_store_.get(), outbox_, log_, config_.limits),
       rng_(SeedFromKernel()),
-      started_(std::chrono::steady_clock::now()) {
+      clock_(std::move(clock)) {
     log_.Info("tessmara-server listening on " + config_.bind + ":" + std::to_string(Port()) +
               " (protocol " + std::to_string(net::kProtocolVersion) + ", region " + config_.region +
               ", up to " + std::to_string(config_.max_peers) + " peers)");
@@ -80,7 +93,7 @@ RoomServer::RoomServer(ServerConfig config, Log& log, std::unique_ptr<net::Trans
 RoomServer::~RoomServer() = default;
 
 double RoomServer::Now() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    return clock_();
 }
 
 std::uint32_t RoomServer::ServerTimeMs() const {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -51,7 +52,16 @@ struct ServerFigures {
 // to the Relay and account requests to the AccountService.
 class RoomServer {
 public:
+    // Seconds since some fixed start; the server's timeouts and rates run on it.
+    using Clock = std::function<double()>;
+
+    // Listens on the configured UDP port.
     static std::unique_ptr<RoomServer> Create(const ServerConfig& config, Log& log,
+                                              std::string& error);
+    // Over a given network and clock (the fuzzer's in-memory peers and script time);
+    // `config.bind` and `config.port` are not used.
+    static std::unique_ptr<RoomServer> Create(const ServerConfig& config, Log& log,
+                                              std::unique_ptr<net::PeerHost> host, Clock clock,
                                               std::string& error);
     ~RoomServer();
     RoomServer(const RoomServer&) = delete;
@@ -68,8 +78,8 @@ public:
     ServerFigures Figures() const;
 
 private:
-    RoomServer(ServerConfig config, Log& log, std::unique_ptr<net::Transport> transport,
-               std::unique_ptr<AccountStore> accounts);
+    RoomServer(ServerConfig config, Log& log, std::unique_ptr<net::PeerHost> transport,
+               std::unique_ptr<AccountStore> accounts, Clock clock);
 
     double Now() const;
     std::uint32_t ServerTimeMs() const;
@@ -115,7 +125,7 @@ private:
 
     ServerConfig config_;
     Log& log_;
-    std::unique_ptr<net::Transport> transport_;
+    std::unique_ptr<net::PeerHost> transport_;
     std::unique_ptr<AccountStore> accounts_store_;
     Outbox outbox_;
     Relay relay_;
@@ -124,7 +134,7 @@ private:
     std::unordered_map<net::PeerId, std::unique_ptr<PeerSession>, net::PeerIdHash> sessions_;
     std::vector<net::ToServerMessage> decoded_;
     std::mt19937_64 rng_;
-    std::chrono::steady_clock::time_point started_;
+    Clock clock_;
     double next_housekeeping_ = 0;
     double next_heap_trim_ = 0;
     std::uint64_t next_serial_ = 1;

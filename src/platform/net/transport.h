@@ -72,10 +72,40 @@ struct TransportStats {
     std::uint64_t bytes_received = 0;
 };
 
+// What the room server needs of its network: peers' events in, packets out,
+// goodbyes and how much each peer has not taken yet. Transport is the real
+// one; the server's fuzzer plays the network in memory through it.
+class PeerHost {
+public:
+    virtual ~PeerHost() = default;
+
+    // Sends what is queued, receives, and returns the next event, waiting up
+    // to `timeout_ms` for one.
+    virtual bool Service(TransportEvent& event, int timeout_ms) = 0;
+    // The next event that has already arrived; no socket I/O.
+    virtual bool CheckEvents(TransportEvent& event) = 0;
+    virtual bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) = 0;
+    // Hands everything queued to the socket now.
+    virtual void Flush() = 0;
+    // After what is queued has gone out; a Disconnect event follows.
+    virtual void Disconnect(PeerId peer, std::uint32_t data) = 0;
+    // At once; no event follows.
+    virtual void DisconnectNow(PeerId peer, std::uint32_t data) = 0;
+    // Discards what is queued for the peer and tells it goodbye; a Disconnect
+    // event follows.
+    virtual void DisconnectDiscarding(PeerId peer, std::uint32_t data) = 0;
+    virtual PeerQueue QueuedFor(PeerId peer) const = 0;
+    // For every peer together.
+    virtual PeerQueue QueuedTotal() const = 0;
+    // "a.b.c.d:port"
+    virtual std::string AddressOf(PeerId peer) const = 0;
+    virtual std::uint16_t Port() const = 0;
+};
+
 // UDP host over ENet: channel 0 reliable ordered, channel 1 unreliable
 // sequenced. The one place that knows ENet; the client and the server both
 // speak through it.
-class Transport {
+class Transport final : public PeerHost {
 public:
     // Listens on `bind_address` ("" for every interface) and `port` (0: the
     // system picks one; Port() tells which).
@@ -86,42 +116,30 @@ public:
 
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
-    ~Transport();
+    ~Transport() override;
 
     // Starts a connection; an invalid id and `error` when the host does not
     // resolve or no slot is free. The Connect event follows.
     PeerId Connect(std::string_view host, std::uint16_t port, std::uint32_t data,
                    std::string& error);
 
-    // Sends what is queued, receives, and returns the next event, waiting up
-    // to `timeout_ms` for one.
-    bool Service(TransportEvent& event, int timeout_ms);
-    // The next event that has already arrived; no socket I/O.
-    bool CheckEvents(TransportEvent& event);
-
-    bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes);
+    bool Service(TransportEvent& event, int timeout_ms) override;
+    bool CheckEvents(TransportEvent& event) override;
+    bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) override;
     // One packet shared by every peer in `peers`; it is left out of QueuedFor().
     bool SendToMany(std::span<const PeerId> peers, Channel channel,
                     std::span<const std::uint8_t> bytes);
-    // Hands everything queued to the socket now.
-    void Flush();
-
-    // After what is queued has gone out; a Disconnect event follows.
-    void Disconnect(PeerId peer, std::uint32_t data);
-    // At once; no event follows.
-    void DisconnectNow(PeerId peer, std::uint32_t data);
-    // Discards what is queued for the peer and tells it goodbye; a Disconnect
-    // event follows.
-    void DisconnectDiscarding(PeerId peer, std::uint32_t data);
+    void Flush() override;
+    void Disconnect(PeerId peer, std::uint32_t data) override;
+    void DisconnectNow(PeerId peer, std::uint32_t data) override;
+    void DisconnectDiscarding(PeerId peer, std::uint32_t data) override;
 
     bool IsConnected(PeerId peer) const;
     std::uint32_t RoundTripMs(PeerId peer) const;
-    PeerQueue QueuedFor(PeerId peer) const;
-    // For every peer together.
-    PeerQueue QueuedTotal() const { return total_queued_; }
-    // "a.b.c.d:port"
-    std::string AddressOf(PeerId peer) const;
-    std::uint16_t Port() const;
+    PeerQueue QueuedFor(PeerId peer) const override;
+    PeerQueue QueuedTotal() const override { return total_queued_; }
+    std::string AddressOf(PeerId peer) const override;
+    std::uint16_t Port() const override;
     TransportStats Stats();
 
 private:
