@@ -10,8 +10,14 @@ room_size=${4:-8}
 work=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 
+# Every bot comes from 127.0.0.1: the limits per source address would turn most of
+# them away, so the soak lifts them and measures the rooms rather than the limiter.
+cat > "$work/server.json" <<'JSON'
+{"limits": {"guest_creation_burst": 100000, "guest_creations_per_hour": 100000,
+            "max_unused_guests": 1000000}}
+JSON
 "$bin/tessmara-server" --bind 127.0.0.1 --port 0 --db "$work/accounts.db" --max-peers 4095 \
-    2> "$work/server.log" &
+    --config "$work/server.json" 2> "$work/server.log" &
 server=$!
 port=""
 for _ in $(seq 100); do
