@@ -153,8 +153,12 @@ void EngineContext::FinishConstruction(GameObject& root) {
     std::vector<GameObject*> subtree;
     CollectSubtree(root, subtree);
     for (GameObject* object : subtree) object->constructing_ = false;
-    for (GameObject* object : subtree) {
-        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+    // Awake may remove objects of the tree: hold handles.
+    const std::vector<Ref<GameObject>> handles(subtree.begin(), subtree.end());
+    for (const Ref<GameObject>& handle : handles) {
+        for (std::size_t i = 0;; ++i) {
+            GameObject* object = handle.Get();
+            if (!object || i >= object->components_.size()) break;
             if (auto* behaviour = dynamic_cast<Behaviour*>(object->components_[i].get())) {
                 RefreshBehaviour(*behaviour);
             }

@@ -73,8 +73,11 @@ void GameObject::RefreshActiveInHierarchy() {
     }
     // Children follow even when this object's flag did not change, because a child
     // may have been reparented under it.
-    const std::vector<Transform*> children = transform_->Children();
-    for (Transform* child : children) child->Object().RefreshActiveInHierarchy();
+    // Handles: a callback above may have removed a child.
+    const std::vector<Ref<Transform>> children(transform_->Children().begin(), transform_->Children().end());
+    for (const Ref<Transform>& child : children) {
+        if (Transform* live = child.Get()) live->Object().RefreshActiveInHierarchy();
+    }
 }
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {

@@ -257,6 +257,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, RootRemovedDuringTeardown, ::testing::Values(fal
                              return std::string(info.param ? "UnloadScene" : "ContextTeardown");
                          });
 
+// Removes another object at once when its own object is deactivated.
+class RemovesOtherOnDisable : public Behaviour {
+public:
+    Ref<GameObject> other;
+    void OnDisable() override {
+        if (GameObject* o = other.Get()) Context().DestroyImmediate(*o);
+    }
+};
+
+TEST(Lifecycle, AChildRemovedByASiblingWhileTheParentDeactivatesIsSkipped) {
+    std::vector<std::string> journal;
+    EngineContext context;
+    GameObject& parent = context.CreateObject("Parent");
+    GameObject& first = context.CreateObject("First", &parent.GetTransform());
+    GameObject& second = context.CreateObject("Second", &parent.GetTransform());
+    second.AddComponent<Recorder>(&journal, "second");
+    first.AddComponent<RemovesOtherOnDisable>().other = &second;
+    journal.clear();
+    parent.SetActive(false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"second.OnDisable", "second.OnDestroy"}));
+    EXPECT_EQ(parent.GetTransform().Children().size(), 1u);
+}
+
 TEST(Handles, MissingTargetMakesOperationsDoNothing) {
     EngineContext context;
     Ref<Counter> handle;
