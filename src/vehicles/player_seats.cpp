@@ -310,7 +310,8 @@ void Player::ExitVehicle(bool ForceExit, bool Removed) {
     TheSeat* seat = AvailableSeat.Get();
     // A model without the seat's exit animation steps out at once.
     if (seat && UsesEnterAnimations() && !ForceExit && CanPlay(seat->ExitAnim)) {
-        seatRoutine_ = StartRoutine(Removed ? RemovedRoutine(vehicle, seat) : ExitRoutine(vehicle, seat));
+        seatRoutine_ =
+            StartRoutine(Removed ? RemovedRoutine(vehicle, seat) : ExitRoutine(vehicle, seat));
         return;
     }
     Transform& self = GetTransform();
@@ -487,7 +488,8 @@ Routine Player::DragOutRoutine(Ref<VehicleManager> vehicle, Ref<TheSeat> seat, b
             waited += 0.2f;
         }
         if (const TheSeat* still = seat.Get()) {
-            const SeatPath* path = still->_EnterSeatPath.Points.empty() ? nullptr : &still->_EnterSeatPath;
+            const SeatPath* path =
+                still->_EnterSeatPath.Points.empty() ? nullptr : &still->_EnterSeatPath;
             const int last = path ? static_cast<int>(path->Points.size()) - 1 : 0;
             co_await StartRoutine(
                 FollowPath(seat, path, last, still->DoorOpenEnterSeatPoint, -1, state, 0.0f));

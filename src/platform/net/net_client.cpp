@@ -318,9 +318,9 @@ void NetClient::OnWelcome(const net::Welcome& m) {
 void NetClient::OnRoomJoined(const net::RoomJoined& m) {
     if (!IsValidActorNumber(m.local_actor)) {
         if (connection_) connection_->CloseNow();
-        FinishDisconnect(DisconnectCause::ProtocolError,
-                         "the server gave an actor number out of range: " +
-                             std::to_string(m.local_actor));
+        FinishDisconnect(
+            DisconnectCause::ProtocolError,
+            "the server gave an actor number out of range: " + std::to_string(m.local_actor));
         return;
     }
     room_.Enter(m);

@@ -183,12 +183,15 @@ TEST_P(SelfStoppingWait, RoutineIsNotResumed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SelfStoppingWait,
-    ::testing::Values(ConditionStopCase{"StopHandleUntil", StopFromCondition::StopHandle, false},
-                      ConditionStopCase{"StopHandleWhile", StopFromCondition::StopHandle, true},
-                      ConditionStopCase{"StopOwner", StopFromCondition::StopOwner, false},
-                      ConditionStopCase{"DeactivateOwner", StopFromCondition::DeactivateOwner, false},
-                      ConditionStopCase{"DestroyOwnerNow", StopFromCondition::DestroyOwnerNow, true}),
-    [](const ::testing::TestParamInfo<ConditionStopCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        ConditionStopCase{"StopHandleUntil", StopFromCondition::StopHandle, false},
+        ConditionStopCase{"StopHandleWhile", StopFromCondition::StopHandle, true},
+        ConditionStopCase{"StopOwner", StopFromCondition::StopOwner, false},
+        ConditionStopCase{"DeactivateOwner", StopFromCondition::DeactivateOwner, false},
+        ConditionStopCase{"DestroyOwnerNow", StopFromCondition::DestroyOwnerNow, true}),
+    [](const ::testing::TestParamInfo<ConditionStopCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace tess

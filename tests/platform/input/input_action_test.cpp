@@ -163,7 +163,8 @@ struct HandlerEditCase {
     std::vector<std::string> secondPress;
 };
 
-class HandlerEditTest : public InputActionTest, public ::testing::WithParamInterface<HandlerEditCase> {};
+class HandlerEditTest : public InputActionTest,
+                        public ::testing::WithParamInterface<HandlerEditCase> {};
 
 TEST_P(HandlerEditTest, AHandlerMayEditTheListWhileItRuns) {
     const HandlerEditCase& c = GetParam();
@@ -191,13 +192,17 @@ TEST_P(HandlerEditTest, AHandlerMayEditTheListWhileItRuns) {
     EXPECT_EQ(calls, c.secondPress);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HandlerEditTest,
-    ::testing::Values(HandlerEditCase{"Clears", true, {"aaaaa"}, {}},
-                      HandlerEditCase{"Adds", false, {"aaaaa", "second"},
-                                      {"aaaaa", "second", "added", "added", "added", "added",
-                                       "added", "added", "added", "added"}}),
-    [](const ::testing::TestParamInfo<HandlerEditCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HandlerEditTest,
+                         ::testing::Values(HandlerEditCase{"Clears", true, {"aaaaa"}, {}},
+                                           HandlerEditCase{
+                                               "Adds",
+                                               false,
+                                               {"aaaaa", "second"},
+                                               {"aaaaa", "second", "added", "added", "added",
+                                                "added", "added", "added", "added", "added"}}),
+                         [](const ::testing::TestParamInfo<HandlerEditCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tess

@@ -41,12 +41,8 @@ TEST(ClientRoom, ActorNumbersOutOfRangeHaveNoViewIds) {
         std::int32_t actor;
         bool valid;
     };
-    const Case cases[] = {{1, true},
-                          {kMaxActorNumber, true},
-                          {0, false},
-                          {-1, false},
-                          {kMaxActorNumber + 1, false},
-                          {INT32_MAX, false},
+    const Case cases[] = {{1, true},         {kMaxActorNumber, true},      {0, false},
+                          {-1, false},       {kMaxActorNumber + 1, false}, {INT32_MAX, false},
                           {INT32_MIN, false}};
     for (const Case& c : cases) {
         const ViewIdRange block = ActorViewIds(c.actor);

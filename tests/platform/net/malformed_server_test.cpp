@@ -89,7 +89,8 @@ TEST(MalformedServer, ClientEndsTheConnectionAndSurvives) {
          DisconnectCause::ProtocolError, "StreamFrom"},
         {"actor number out of range",
          [] {
-             return std::vector<std::vector<std::uint8_t>>{WelcomeBytes(), JoinedAsBytes(INT32_MAX)};
+             return std::vector<std::vector<std::uint8_t>>{WelcomeBytes(),
+                                                           JoinedAsBytes(INT32_MAX)};
          },
          DisconnectCause::ProtocolError, "out of range"},
         {"instantiation by an actor out of range",
