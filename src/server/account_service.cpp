@@ -70,11 +70,14 @@ void AccountService::ProcessPending(const FindSession& find, std::int64_t unix_n
     if (pending_.empty()) return;
     std::vector<Pending> batch;
     batch.swap(pending_);
-    const bool batched = store_ != nullptr && store_->BeginBatch();
+    if (store_ != nullptr && !store_->BeginBatch()) {
+        RefuseBatch(batch, find);
+        return;
+    }
     for (const Pending& p : batch) {
         if (PeerSession* s = find(p.peer)) Run(*s, p.message, unix_now);
     }
-    const bool committed = !batched || store_->CommitBatch();
+    const bool committed = store_ == nullptr || store_->CommitBatch();
     if (!committed) {
         log_limiter_.Error("failed account commits",
                            "account changes could not be stored; " + std::to_string(batch.size()) +
@@ -88,6 +91,29 @@ void AccountService::ProcessPending(const FindSession& find, std::int64_t unix_n
         if (s == nullptr) continue;
         if (!committed) Revoke(*s, reply.message);
         Send(*s, reply.message);
+    }
+}
+
+// The database is locked or failing: asking it once per request would stall the server
+// for each, so the whole batch is refused and nothing it asked for happens.
+void AccountService::RefuseBatch(const std::vector<Pending>& batch, const FindSession& find) {
+    log_limiter_.Error("unavailable account database",
+                       "the account database could not start a batch; " +
+                           std::to_string(batch.size()) + " requests answered as unavailable",
+                       Now());
+    for (const Pending& p : batch) {
+        PeerSession* s = find(p.peer);
+        if (s == nullptr) continue;
+        if (std::holds_alternative<net::GuestSignIn>(p.message)) {
+            outbox_.Send(*s, net::SignInFailed{
+                                 static_cast<std::uint16_t>(ErrorCode::AccountsUnavailable),
+                                 "accounts are unavailable; try again later"});
+        } else {
+            outbox_.Send(*s, net::RequestFailed{
+                                 static_cast<std::uint8_t>(RequestOperation::Account),
+                                 static_cast<std::uint16_t>(ErrorCode::AccountsUnavailable),
+                                 "accounts are unavailable; try again later"});
+        }
     }
 }
 

@@ -60,6 +60,8 @@ private:
     };
 
     void Run(PeerSession& s, const net::ToServerMessage& message, std::int64_t unix_now);
+    // Answers every request of `batch` with "accounts unavailable" (code 18).
+    void RefuseBatch(const std::vector<Pending>& batch, const FindSession& find);
     void OnCreate(PeerSession& s, std::int64_t unix_now);
     // Answers and logs a request refused before the database is asked; false when it may go on.
     bool RefuseCreate(PeerSession& s);

@@ -15,6 +15,8 @@ constexpr std::size_t kPlayerIdBytes = 10;  // 20 hex characters
 constexpr std::size_t kSecretBytes = 32;  // 256 bits: a salted hash is as strong as a slow KDF here
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
+// How long a statement waits for another connection's lock before it fails.
+constexpr int kBusyTimeoutMs = 5;
 
 // How a row's secret_hash was computed.
 enum class HashForm : std::int64_t {
@@ -97,6 +99,9 @@ std::unique_ptr<AccountStore> AccountStore::Open(const std::string& file, std::s
         return nullptr;
     }
     db->Exec("PRAGMA journal_mode=WAL");  // a file-less database keeps its own mode
+    // The server is single-threaded: a database another process holds locked fails a
+    // batch at once rather than stalling every peer.
+    db->Exec("PRAGMA busy_timeout=" + std::to_string(kBusyTimeoutMs));
     // A new table gets the later columns the same way an old one does.
     if (!db->Exec("CREATE TABLE IF NOT EXISTS accounts ("
                   " player_id TEXT PRIMARY KEY,"

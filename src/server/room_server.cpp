@@ -26,6 +26,10 @@ constexpr double kHousekeepingInterval = 0.25;
 // How often the heap's free pages go back to the system. Peers come and go with buffers of
 // every size; without it the resident size creeps up on a heap whose use is flat.
 constexpr double kHeapTrimInterval = 30.0;
+// Shutdown waits this long for the goodbyes to be acknowledged, in rounds of one wait each.
+constexpr double kShutdownGrace = 1.0;
+constexpr int kShutdownRoundMs = 20;
+constexpr int kShutdownRounds = 50;
 
 std::uint64_t SeedFromKernel() {
     std::array<std::uint8_t, 8> bytes{};
@@ -96,8 +100,12 @@ double RoomServer::Now() const {
     return clock_();
 }
 
+// Milliseconds modulo 2^32: the counter wraps after 49.7 days of uptime, and clients
+// take it as a wrapping counter.
 std::uint32_t RoomServer::ServerTimeMs() const {
-    return static_cast<std::uint32_t>(Now() * 1000.0);
+    const double ms = Now() * 1000.0;
+    if (!(ms >= 0) || ms >= 0x1p63) return 0;
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
 }
 
 PeerSession* RoomServer::Find(net::PeerId peer) {
@@ -221,17 +229,24 @@ void RoomServer::Shutdown() {
         session->stage = PeerSession::Stage::Dropping;
     }
     transport_->Flush();
-    // Lets the goodbyes and their acknowledgements through, briefly.
-    const double until = Now() + 1.0;
-    while (!sessions_.empty() && Now() < until) {
+    // Lets the goodbyes and their acknowledgements through, briefly; the rounds bound
+    // the wait on a clock that does not move.
+    const double until = Now() + kShutdownGrace;
+    for (int round = 0; round < kShutdownRounds && !sessions_.empty() && Now() < until; ++round) {
         net::TransportEvent event;
-        if (transport_->Service(event, 20) && event.type == net::TransportEvent::Type::Disconnect) {
-            Erase(event.peer);
+        bool have = transport_->Service(event, kShutdownRoundMs);
+        while (have) {
+            if (event.type == net::TransportEvent::Type::Disconnect) Erase(event.peer);
+            have = transport_->CheckEvents(event);
         }
     }
-    for (auto& [peer, session] : sessions_) transport_->DisconnectNow(peer, 0);
+    std::vector<net::PeerId> remaining;
+    for (const auto& [peer, session] : sessions_) remaining.push_back(peer);
+    for (net::PeerId peer : remaining) {
+        transport_->DisconnectNow(peer, 0);
+        Erase(peer);
+    }
     transport_->Flush();
-    sessions_.clear();
 }
 
 ServerFigures RoomServer::Figures() const {
@@ -457,7 +472,10 @@ void RoomServer::OnHello(PeerSession& s, const net::Hello& m) {
 
 void RoomServer::OnSetNickname(PeerSession& s, const net::SetNickname& m) {
     s.nickname = CleanNameOr(m.nickname, static_cast<int>(net::kNicknameText.max_bytes), "Guest");
-    if (s.room != nullptr) relay_.SetNickname(*s.room, s);
+    if (s.room == nullptr) return;
+    relay_.SetNickname(*s.room, s);
+    // The sender shows the name it sent; when cleaning changed it, it hears what the others see.
+    if (s.nickname != m.nickname) outbox_.Send(s, net::MemberNickname{s.actor, s.nickname});
 }
 
 // ---- lobbies and rooms ----------------------------------------------------------------

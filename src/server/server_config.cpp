@@ -1,7 +1,12 @@
 #include "server/server_config.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <type_traits>
+#include <variant>
 
 #include "platform/core/file_read.h"
 #include "platform/net/protocol_codec.h"
@@ -21,26 +26,112 @@ bool ParseUint(std::string_view text, long long max, long long& out) {
     return true;
 }
 
-bool CheckAccountLimits(const ServerLimits& l) {
-    constexpr double kLongestExpiry = 100 * 365 * 24 * 3600.0;
-    return l.sign_in_failure_burst >= 1 && l.sign_in_failures_per_minute > 0 &&
-           l.guest_creation_burst >= 1 && l.guest_creations_per_hour > 0 &&
-           l.max_limited_addresses >= 1 && l.max_unused_guests >= 1 &&
-           l.unused_guest_expiry_seconds >= 1 && l.unused_guest_expiry_seconds <= kLongestExpiry &&
-           l.account_log_lines >= 1 && l.account_log_interval_seconds > 0;
+// A numeric setting of the limits and the range it must lie in, checked on the number
+// as read, before it is converted to the field's type.
+struct NumberSetting {
+    const char* key;
+    std::variant<int ServerLimits::*, double ServerLimits::*, std::size_t ServerLimits::*> field;
+    double min;
+    double max;
+    bool above_min = false;  // `min` itself is out of range
+};
+
+constexpr double kMany = 1e9;
+constexpr double kKiB = 1024;
+constexpr double kMiB = 1024 * kKiB;
+constexpr double kGiB = 1024 * kMiB;
+constexpr double kLongestExpirySeconds = 100 * 365 * 24 * 3600.0;
+
+std::span<const NumberSetting> LimitSettings() {
+    using L = ServerLimits;
+    static const NumberSetting kSettings[] = {
+        {"max_room_members", &L::max_room_members, 1, double(net::kMembersCount.max)},
+        {"max_objects_per_member", &L::max_objects_per_member, 1, double(kViewIdBlock)},
+        {"max_room_objects", &L::max_room_objects, 1,
+         double(kViewIdBlock - kFirstRoomObjectViewId)},
+        {"max_rooms", &L::max_rooms, 1, 1e6},
+        {"messages_per_second", &L::messages_per_second, 0, kMany, true},
+        {"message_burst", &L::message_burst, 1, kMany},
+        {"instantiations_per_second", &L::instantiations_per_second, 0, kMany, true},
+        {"instantiation_burst", &L::instantiation_burst, 1, kMany},
+        {"hello_timeout_seconds", &L::hello_timeout_seconds, 0, 3600, true},
+        {"max_guest_creations_per_connection", &L::max_guest_creations_per_connection, 0, 1e6},
+        {"max_sign_ins_per_connection", &L::max_sign_ins_per_connection, 0, 1e6},
+        {"sign_in_failure_burst", &L::sign_in_failure_burst, 1, kMany},
+        {"sign_in_failures_per_minute", &L::sign_in_failures_per_minute, 0, kMany, true},
+        {"guest_creation_burst", &L::guest_creation_burst, 1, kMany},
+        {"guest_creations_per_hour", &L::guest_creations_per_hour, 0, kMany, true},
+        {"max_limited_addresses", &L::max_limited_addresses, 1, 1e8},
+        {"max_unused_guests", &L::max_unused_guests, 1, kMany},
+        {"unused_guest_expiry_seconds", &L::unused_guest_expiry_seconds, 1,
+         kLongestExpirySeconds},
+        {"account_log_lines", &L::account_log_lines, 1, 1e6},
+        {"account_log_interval_seconds", &L::account_log_interval_seconds, 0, 24 * 3600.0, true},
+        {"max_packet_bytes", &L::max_packet_bytes, kKiB, kMiB},
+        {"max_peer_queued_bytes", &L::max_peer_queued_bytes, 64 * kKiB, kGiB},
+        {"max_peer_queued_packets", &L::max_peer_queued_packets, 64, kMiB},
+        {"max_total_queued_bytes", &L::max_total_queued_bytes, 64 * kKiB, 64 * kGiB},
+        {"replay_window_bytes", &L::replay_window_bytes, kKiB, kGiB},
+        {"unacknowledged_timeout_seconds", &L::unacknowledged_timeout_seconds, 1, 600},
+        {"joins_per_second", &L::joins_per_second, 0, kMany, true},
+        {"join_burst", &L::join_burst, 1, kMany},
+        {"property_changes_per_second", &L::property_changes_per_second, 0, kMany, true},
+        {"property_change_burst", &L::property_change_burst, 1, kMany},
+        {"actor_reuse_grace_seconds", &L::actor_reuse_grace_seconds, 0, 3600},
+    };
+    return kSettings;
 }
 
-bool CheckTrafficLimits(const ServerLimits& l) {
-    constexpr std::size_t kMiB = std::size_t{1} << 20;
-    return l.max_peer_queued_bytes >= 64 * 1024 && l.max_peer_queued_bytes <= 1024 * kMiB &&
-           l.max_peer_queued_packets >= 64 && l.max_peer_queued_packets <= kMiB &&
-           l.max_total_queued_bytes >= l.max_peer_queued_bytes &&
-           l.max_total_queued_bytes <= 64 * 1024 * kMiB && l.replay_window_bytes >= 1024 &&
-           l.replay_window_bytes <= l.max_peer_queued_bytes &&
-           l.unacknowledged_timeout_seconds >= 1 && l.unacknowledged_timeout_seconds <= 600 &&
-           l.joins_per_second > 0 && l.join_burst >= 1 && l.property_changes_per_second > 0 &&
-           l.property_change_burst >= 1 && l.actor_reuse_grace_seconds >= 0 &&
-           l.actor_reuse_grace_seconds <= 3600;
+std::string FormatNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
+}
+
+bool IsWholeSetting(const NumberSetting& setting) {
+    return !std::holds_alternative<double ServerLimits::*>(setting.field);
+}
+
+// False, with an error naming the key and its range, when `v` is outside it.
+bool InRange(const NumberSetting& setting, const std::string& name, double v, std::string& error) {
+    const bool whole = IsWholeSetting(setting);
+    const bool low_ok = setting.above_min ? v > setting.min : v >= setting.min;
+    if (std::isfinite(v) && low_ok && v <= setting.max && (!whole || v == std::floor(v)))
+        return true;
+    error = name + " must be " + (whole ? "a whole number " : "") +
+            (setting.above_min ? "above " + FormatNumber(setting.min) + " and at most "
+                               : FormatNumber(setting.min) + "..") +
+            FormatNumber(setting.max);
+    return false;
+}
+
+double ValueOf(const NumberSetting& setting, const ServerLimits& l) {
+    return std::visit([&](auto field) { return static_cast<double>(l.*field); }, setting.field);
+}
+
+void Store(const NumberSetting& setting, double v, ServerLimits& l) {
+    std::visit(
+        [&](auto field) {
+            using T = std::remove_reference_t<decltype(l.*field)>;
+            l.*field = static_cast<T>(v);
+        },
+        setting.field);
+}
+
+bool CheckLimits(const ServerLimits& l, std::string& error) {
+    for (const NumberSetting& setting : LimitSettings()) {
+        if (!InRange(setting, std::string("limits.") + setting.key, ValueOf(setting, l), error))
+            return false;
+    }
+    if (l.max_total_queued_bytes < l.max_peer_queued_bytes) {
+        error = "limits.max_total_queued_bytes must be at least limits.max_peer_queued_bytes";
+        return false;
+    }
+    if (l.replay_window_bytes > l.max_peer_queued_bytes) {
+        error = "limits.replay_window_bytes must be at most limits.max_peer_queued_bytes";
+        return false;
+    }
+    return true;
 }
 
 bool CheckConfig(const ServerConfig& c, std::string& error) {
@@ -52,27 +143,28 @@ bool CheckConfig(const ServerConfig& c, std::string& error) {
         error = "region must be 1-16 letters or digits";
         return false;
     }
-    const ServerLimits& l = c.limits;
-    if (l.max_room_members < 1 || l.max_room_members > static_cast<int>(net::kMembersCount.max) ||
-        l.max_objects_per_member < 1 || l.max_room_objects < 1 ||
-        l.max_room_objects > kViewIdBlock - kFirstRoomObjectViewId || l.max_rooms < 1 ||
-        !(l.messages_per_second > 0) || !(l.message_burst >= 1) ||
-        !(l.instantiations_per_second > 0) || !(l.instantiation_burst >= 1) ||
-        !(l.hello_timeout_seconds > 0) || l.max_packet_bytes < 1024 ||
-        l.max_packet_bytes > (1u << 20) || !CheckAccountLimits(l) || !CheckTrafficLimits(l)) {
-        error = "a limit is out of range";
+    return CheckLimits(c.limits, error);
+}
+
+bool ReadSetting(const nlohmann::json& j, const NumberSetting& setting, const std::string& name,
+                 ServerLimits& l, std::string& error) {
+    if (!j.is_number()) {
+        error = name + " must be a number";
         return false;
     }
+    const double v = j.get<double>();
+    if (!InRange(setting, name, v, error)) return false;
+    Store(setting, v, l);
     return true;
 }
 
-template <class T>
-bool ReadNumber(const nlohmann::json& j, T& out, std::string& error, const std::string& key) {
-    if (!j.is_number()) {
-        error = key + " must be a number";
+bool ReadMaxPeers(const nlohmann::json& j, int& out, std::string& error) {
+    const double v = j.is_number() ? j.get<double>() : 0;
+    if (!j.is_number() || !(v >= 1 && v <= kMaxPeersLimit) || v != std::floor(v)) {
+        error = "max_peers must be a whole number 1.." + std::to_string(kMaxPeersLimit);
         return false;
     }
-    out = j.get<T>();
+    out = static_cast<int>(v);
     return true;
 }
 
@@ -81,73 +173,15 @@ bool ReadLimits(const nlohmann::json& j, ServerLimits& l, std::string& error) {
         error = "limits must be an object";
         return false;
     }
+    const auto settings = LimitSettings();
     for (const auto& [key, value] : j.items()) {
-        bool ok = false;
-        if (key == "max_room_members")
-            ok = ReadNumber(value, l.max_room_members, error, key);
-        else if (key == "max_objects_per_member")
-            ok = ReadNumber(value, l.max_objects_per_member, error, key);
-        else if (key == "max_room_objects")
-            ok = ReadNumber(value, l.max_room_objects, error, key);
-        else if (key == "max_rooms")
-            ok = ReadNumber(value, l.max_rooms, error, key);
-        else if (key == "messages_per_second")
-            ok = ReadNumber(value, l.messages_per_second, error, key);
-        else if (key == "message_burst")
-            ok = ReadNumber(value, l.message_burst, error, key);
-        else if (key == "instantiations_per_second")
-            ok = ReadNumber(value, l.instantiations_per_second, error, key);
-        else if (key == "instantiation_burst")
-            ok = ReadNumber(value, l.instantiation_burst, error, key);
-        else if (key == "hello_timeout_seconds")
-            ok = ReadNumber(value, l.hello_timeout_seconds, error, key);
-        else if (key == "max_guest_creations_per_connection")
-            ok = ReadNumber(value, l.max_guest_creations_per_connection, error, key);
-        else if (key == "max_sign_ins_per_connection")
-            ok = ReadNumber(value, l.max_sign_ins_per_connection, error, key);
-        else if (key == "max_packet_bytes")
-            ok = ReadNumber(value, l.max_packet_bytes, error, key);
-        else if (key == "sign_in_failure_burst")
-            ok = ReadNumber(value, l.sign_in_failure_burst, error, key);
-        else if (key == "sign_in_failures_per_minute")
-            ok = ReadNumber(value, l.sign_in_failures_per_minute, error, key);
-        else if (key == "guest_creation_burst")
-            ok = ReadNumber(value, l.guest_creation_burst, error, key);
-        else if (key == "guest_creations_per_hour")
-            ok = ReadNumber(value, l.guest_creations_per_hour, error, key);
-        else if (key == "max_limited_addresses")
-            ok = ReadNumber(value, l.max_limited_addresses, error, key);
-        else if (key == "max_unused_guests")
-            ok = ReadNumber(value, l.max_unused_guests, error, key);
-        else if (key == "unused_guest_expiry_seconds")
-            ok = ReadNumber(value, l.unused_guest_expiry_seconds, error, key);
-        else if (key == "account_log_lines")
-            ok = ReadNumber(value, l.account_log_lines, error, key);
-        else if (key == "account_log_interval_seconds")
-            ok = ReadNumber(value, l.account_log_interval_seconds, error, key);
-        else if (key == "max_peer_queued_bytes")
-            ok = ReadNumber(value, l.max_peer_queued_bytes, error, key);
-        else if (key == "max_peer_queued_packets")
-            ok = ReadNumber(value, l.max_peer_queued_packets, error, key);
-        else if (key == "max_total_queued_bytes")
-            ok = ReadNumber(value, l.max_total_queued_bytes, error, key);
-        else if (key == "replay_window_bytes")
-            ok = ReadNumber(value, l.replay_window_bytes, error, key);
-        else if (key == "unacknowledged_timeout_seconds")
-            ok = ReadNumber(value, l.unacknowledged_timeout_seconds, error, key);
-        else if (key == "joins_per_second")
-            ok = ReadNumber(value, l.joins_per_second, error, key);
-        else if (key == "join_burst")
-            ok = ReadNumber(value, l.join_burst, error, key);
-        else if (key == "property_changes_per_second")
-            ok = ReadNumber(value, l.property_changes_per_second, error, key);
-        else if (key == "property_change_burst")
-            ok = ReadNumber(value, l.property_change_burst, error, key);
-        else if (key == "actor_reuse_grace_seconds")
-            ok = ReadNumber(value, l.actor_reuse_grace_seconds, error, key);
-        else
+        const auto it = std::find_if(settings.begin(), settings.end(),
+                                     [&](const NumberSetting& s) { return key == s.key; });
+        if (it == settings.end()) {
             error = "unknown limit: " + key;
-        if (!ok) return false;
+            return false;
+        }
+        if (!ReadSetting(value, *it, "limits." + key, l, error)) return false;
     }
     return true;
 }
@@ -198,7 +232,7 @@ bool LoadServerConfigFile(const std::filesystem::path& file, ServerConfig& confi
             else
                 config.port = static_cast<std::uint16_t>(value.get<unsigned long long>());
         } else if (key == "max_peers") {
-            ok = ReadNumber(value, config.max_peers, error, key);
+            ok = ReadMaxPeers(value, config.max_peers, error);
         } else if (key == "log_to_stderr") {
             ok = value.is_boolean();
             if (ok)

@@ -6,6 +6,7 @@
 
 #include "platform/net/account_client.h"
 #include "platform/storage/prefs.h"
+#include "platform/storage/sql_database.h"
 #include "server/account_store.h"
 #include "server_test_support.h"
 
@@ -203,6 +204,43 @@ TEST_F(Accounts, ABurstOfGuestsIsStoredAndAnsweredInOrder) {
     EXPECT_EQ(order, (std::vector<std::size_t>{net::ToClientMessage(net::RequestFailed{}).index(),
                                                net::ToClientMessage(net::SignedIn{}).index(),
                                                net::ToClientMessage(net::PlayerInfo{}).index()}));
+}
+
+// Another process holds the database locked: the server may not stall on it once per
+// request, so the whole batch is answered "accounts unavailable" and nothing happens.
+TEST_F(Accounts, ALockedDatabaseRefusesTheWholeBatch) {
+    RawPeer& raw = Raw();
+    raw.SendHello("locked out");
+    ASSERT_TRUE(PumpUntil([&] { return raw.Last<net::Welcome>() != nullptr; }));
+    std::string error;
+    const auto other = SqlDatabase::Open(Config().db, &error);
+    ASSERT_TRUE(other) << error;
+    ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE")) << other->LastError();
+
+    raw.Send(net::GuestCreate{});
+    raw.Send(net::GuestSignIn{std::string(20, 'a'), std::string(64, 'b')});
+    raw.Send(net::GuestCreate{});
+    ASSERT_TRUE(PumpUntil([&] {
+        return raw.CountOf<net::RequestFailed>() == 2 && raw.CountOf<net::SignInFailed>() == 1;
+    }));
+    const auto unavailable = static_cast<std::uint16_t>(ErrorCode::AccountsUnavailable);
+    for (const auto& m : raw.received) {
+        if (const auto* failed = std::get_if<net::RequestFailed>(&m)) {
+            EXPECT_EQ(failed->code, unavailable);
+        }
+        if (const auto* failed = std::get_if<net::SignInFailed>(&m)) {
+            EXPECT_EQ(failed->code, unavailable);
+        }
+    }
+    EXPECT_EQ(raw.CountOf<net::GuestCreated>(), 0);
+    EXPECT_TRUE(ServerLogHas("could not start a batch; 3 requests"));
+    EXPECT_FALSE(ServerLogHas("guest account creation failed"));
+    EXPECT_FALSE(raw.disconnected);
+
+    // Once the lock goes, accounts work again.
+    ASSERT_TRUE(other->Exec("ROLLBACK"));
+    raw.Send(net::GuestCreate{});
+    EXPECT_TRUE(PumpUntil([&] { return raw.Last<net::GuestCreated>() != nullptr; }));
 }
 
 TEST(AccountStore, SecretsAreSaltedAndCheckedExactly) {

@@ -82,9 +82,37 @@ TEST_F(NicknameClean, NewNicknamesAreCleanedBeforeTheyAreRelayed) {
         // A plain name between cases, so each cleaned one is a change the watcher hears of.
         raw.Send(net::SetNickname{"between"});
         ASSERT_EQ(SeenName(actor, "between"), "between");
+        const int echoes = raw.CountOf<net::MemberNickname>();
         raw.Send(net::SetNickname{c.sent});
         EXPECT_EQ(SeenName(actor, c.relayed), c.relayed);
+        // The sender hears the name the others see rather than keeping the one it sent.
+        EXPECT_TRUE(PumpUntil([&] { return raw.CountOf<net::MemberNickname>() > echoes; }));
+        const net::MemberNickname* own = raw.Last<net::MemberNickname>();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->actor, actor);
+        EXPECT_EQ(own->nickname, c.relayed);
     }
+    // A name the server keeps as sent is not echoed.
+    const int echoes = raw.CountOf<net::MemberNickname>();
+    raw.Send(net::SetNickname{"plain"});
+    ASSERT_EQ(SeenName(actor, "plain"), "plain");
+    EXPECT_EQ(raw.CountOf<net::MemberNickname>(), echoes);
+}
+
+// A game client shows its own cleaned name in its member list, as the others do.
+TEST_F(NicknameClean, AClientSeesItsOwnCleanedName) {
+    TestClient& client = InRoom("player", "plaza");
+    const std::int32_t actor = client.net.LocalActor();
+    ASSERT_TRUE(client.net.SetNickname("Ro\u200Bbin"));
+    EXPECT_EQ(SeenName(actor, "Robin"), "Robin");
+    std::string own = "<not a member>";
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const Member& member : client.net.Members()) {
+            if (member.actor == actor) own = member.nickname;
+        }
+        return own == "Robin";
+    }));
+    EXPECT_EQ(own, "Robin");
 }
 
 }  // namespace
