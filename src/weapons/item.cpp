@@ -89,19 +89,20 @@ void Item::StartSetUp(int Count, bool Used) {
         Bullets = Count;
         return;
     }
-    SetUp();
-    if (!IsThrowable()) Bullets = MagSize;
+    if (IsThrowable()) {
+        SetUp();
+        return;
+    }
+    // A new gun comes with its own full magazine; the reserve pays for none of it, or every
+    // re-issue of a free gun (after a death) would cost a magazine of rounds.
+    Bullets = MagSize;
+    MoveHolderToward(_EffectMan.RestPos.Get(), true);
 }
 
 void Item::SetUp() {
     if (Bullets > 0) return;
     if (int* reserve = Reserve()) FillMagazine(Bullets, *reserve, MagSize);
-    if (Transform* holder = _EffectMan.ModelHolder.Get()) {
-        if (const Transform* rest = _EffectMan.RestPos.Get()) {
-            holder->SetLocalPosition(rest->LocalPosition());
-            holder->SetLocalRotation(rest->LocalRotation());
-        }
-    }
+    MoveHolderToward(_EffectMan.RestPos.Get(), true);
 }
 
 void Item::CheckReload() {

@@ -24,7 +24,7 @@ public:
     void Start() override;
 
     // First fill when the item is added: a picked-up or counted item keeps its count, a new
-    // gun starts with a full magazine.
+    // gun starts with a full magazine that is not drawn from the reserve.
     void StartSetUp(int Count, bool Used);
     // Reserve to magazine, then the model holder to its rest pose.
     void SetUp();

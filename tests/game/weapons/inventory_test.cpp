@@ -134,10 +134,11 @@ TEST(ItemMagazine, FirstFillAndReload) {
     local._Ammo.ARAmmo = 5;
     Item* ak = combat.GiveAndSelect(local, "Ak47");
     ASSERT_NE(ak, nullptr);
-    // A new gun draws what the reserve had and still starts full.
+    // A new gun starts full and leaves the reserve alone.
     EXPECT_EQ(ak->Bullets, 30);
-    EXPECT_EQ(local._Ammo.ARAmmo, 0);
+    EXPECT_EQ(local._Ammo.ARAmmo, 5);
     // Empty: the reload check starts a reload only with rounds in reserve.
+    local._Ammo.ARAmmo = 0;
     ak->Bullets = 0;
     ak->CheckReload();
     EXPECT_FLOAT_EQ(local.WhichReload, 0.0f);
@@ -151,6 +152,36 @@ TEST(ItemMagazine, FirstFillAndReload) {
     // A picked-up, used gun keeps what was left in it.
     ak->StartSetUp(7, true);
     EXPECT_EQ(ak->Bullets, 7);
+}
+
+struct DeathReserveCase {
+    const char* name;
+    const char* held;  // selected when the character dies
+    int arReserve;
+};
+
+// A death in single player hands the free items out again; that must not cost rounds.
+TEST(ItemMagazine, ADeathInSinglePlayerLeavesTheReserveAsItWas) {
+    const DeathReserveCase cases[] = {
+        {"fists held", "Fists", 90},
+        {"AR held", "Ak47", 90},
+        {"empty reserve", "Handgun", 0},
+    };
+    for (const DeathReserveCase& c : cases) {
+        CombatFixture combat;
+        Player& local = combat.Start("Test");
+        if (std::string(c.held) != "Fists") {
+            ASSERT_NE(combat.GiveAndSelect(local, c.held), nullptr) << c.name;
+        }
+        local._Ammo.ARAmmo = c.arReserve;
+        local.RpcDamage(500.0f, true, 0, "Exploded", Vector3{});
+        ASSERT_FLOAT_EQ(local.HealthAmount, 0.0f) << c.name;
+        EXPECT_EQ(local._Ammo.ARAmmo, c.arReserve) << c.name;
+        // The free handgun came back with its own full magazine.
+        const Item* handgun = local.SlotItem(local.GetItemInt("Handgun"));
+        ASSERT_NE(handgun, nullptr) << c.name;
+        EXPECT_EQ(handgun->Bullets, handgun->MagSize) << c.name;
+    }
 }
 
 TEST(ItemMagazine, AnNpcThatRunsDryIsRefilled) {
