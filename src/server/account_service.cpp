@@ -105,14 +105,14 @@ void AccountService::RefuseBatch(const std::vector<Pending>& batch, const FindSe
         PeerSession* s = find(p.peer);
         if (s == nullptr) continue;
         if (std::holds_alternative<net::GuestSignIn>(p.message)) {
-            outbox_.Send(*s, net::SignInFailed{
-                                 static_cast<std::uint16_t>(ErrorCode::AccountsUnavailable),
-                                 "accounts are unavailable; try again later"});
+            outbox_.Send(
+                *s, net::SignInFailed{static_cast<std::uint16_t>(ErrorCode::AccountsUnavailable),
+                                      "accounts are unavailable; try again later"});
         } else {
-            outbox_.Send(*s, net::RequestFailed{
-                                 static_cast<std::uint8_t>(RequestOperation::Account),
-                                 static_cast<std::uint16_t>(ErrorCode::AccountsUnavailable),
-                                 "accounts are unavailable; try again later"});
+            outbox_.Send(
+                *s, net::RequestFailed{static_cast<std::uint8_t>(RequestOperation::Account),
+                                       static_cast<std::uint16_t>(ErrorCode::AccountsUnavailable),
+                                       "accounts are unavailable; try again later"});
         }
     }
 }

@@ -75,9 +75,7 @@ public:
     void Flush() override {}
     void Disconnect(net::PeerId id, std::uint32_t) override { EndFromServer(id, true); }
     void DisconnectNow(net::PeerId id, std::uint32_t) override { EndFromServer(id, false); }
-    void DisconnectDiscarding(net::PeerId id, std::uint32_t) override {
-        EndFromServer(id, true);
-    }
+    void DisconnectDiscarding(net::PeerId id, std::uint32_t) override { EndFromServer(id, true); }
     net::PeerQueue QueuedFor(net::PeerId id) const override {
         const int i = Index(id);
         return i < 0 ? net::PeerQueue{} : peers_[static_cast<std::size_t>(i)].queued;
@@ -147,8 +145,8 @@ public:
         config.max_peers = peers;
         config.log_to_stderr = false;
         std::string error;
-        server_ = server::RoomServer::Create(config, log_, std::move(host),
-                                             [this] { return Read(); }, error);
+        server_ = server::RoomServer::Create(
+            config, log_, std::move(host), [this] { return Read(); }, error);
         EXPECT_TRUE(server_) << error;
     }
 
@@ -165,8 +163,8 @@ public:
     // Connects peer `i` and says hello with `nickname`.
     void Hello(int i, const std::string& nickname) {
         host_->Connect(i);
-        host_->Receive(i, net::Hello{net::kProtocolMagic, net::kProtocolVersion, TESS_VERSION,
-                                     nickname, ""});
+        host_->Receive(
+            i, net::Hello{net::kProtocolMagic, net::kProtocolVersion, TESS_VERSION, nickname, ""});
         server_->Poll(0);
     }
 
