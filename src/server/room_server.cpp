@@ -100,8 +100,7 @@ double RoomServer::Now() const {
     return clock_();
 }
 
-// Milliseconds modulo 2^32: the counter wraps after 49.7 days of uptime, and clients
-// take it as a wrapping counter.
+// Milliseconds modulo 2^32, through 64 bits: the counter wraps after 49.7 days of uptime.
 std::uint32_t RoomServer::ServerTimeMs() const {
     const double ms = Now() * 1000.0;
     if (!(ms >= 0) || ms >= 0x1p63) return 0;

@@ -173,14 +173,15 @@ bool ReadLimits(const nlohmann::json& j, ServerLimits& l, std::string& error) {
         return false;
     }
     const auto settings = LimitSettings();
-    for (const auto& [key, value] : j.items()) {
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();
         const auto it = std::find_if(settings.begin(), settings.end(),
                                      [&](const NumberSetting& s) { return key == s.key; });
         if (it == settings.end()) {
             error = "unknown limit: " + key;
             return false;
         }
-        if (!ReadSetting(value, *it, "limits." + key, l, error)) return false;
+        if (!ReadSetting(item.value(), *it, "limits." + key, l, error)) return false;
     }
     return true;
 }
