@@ -33,6 +33,8 @@ const char* ListName(PointList list) {
             return "hospital point";
         case PointList::Marker:
             return "marker";
+        case PointList::Pickup:
+            return "pickup point";
     }
     return "point";
 }
@@ -92,6 +94,10 @@ void SettlePoints(BuildState& s) {
             case PointList::Marker:
                 bp.markers.push_back(point);
                 break;
+            case PointList::Pickup:
+                point.name = "Pickup_" + std::to_string(bp.pickups.size()) + "_" + pending.offers;
+                bp.pickups.push_back({point, pending.offers});
+                break;
         }
     }
 }
@@ -129,7 +135,8 @@ void BuildFeature(BuildState& s, const std::string& kind, const LayoutReader& f,
     const auto it = kBuilders.find(kind);
     if (it != kBuilders.end()) {
         it->second(s, f, stream);
-    } else if (kind != "spawns" && kind != "hospital" && kind != "markers") {
+    } else if (kind != "spawns" && kind != "hospital" && kind != "markers" &&
+               kind != "pickups") {
         f.Error("kind: unknown feature \"" + kind + "\"");
     }
 }
@@ -165,6 +172,7 @@ bool BuildBlueprint(const nlohmann::json& layout, std::optional<std::uint64_t> s
         if (kind == "spawns") CollectPointFeature(state, f, PointList::Spawn);
         if (kind == "hospital") CollectPointFeature(state, f, PointList::Hospital);
         if (kind == "markers") CollectPointFeature(state, f, PointList::Marker);
+        if (kind == "pickups") CollectPointFeature(state, f, PointList::Pickup);
         if (kind == "pool") CollectPoolHole(state, f);
     }
     for (std::size_t i = 0; i < features.size(); ++i) {

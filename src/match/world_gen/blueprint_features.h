@@ -19,7 +19,7 @@ struct GroundHole {
     float top = 0.0f;
 };
 
-enum class PointList { Spawn, Hospital, Marker };
+enum class PointList { Spawn, Hospital, Marker, Pickup };
 
 // A point waiting to be set onto the ground once all the geometry exists.
 struct PendingPoint {
@@ -28,6 +28,7 @@ struct PendingPoint {
     // Probe for ground from this height down; the point keeps its height when !snap.
     float probeFrom = 0.0f;
     bool snap = true;
+    std::string offers;  // what a pickup point offers
 };
 
 struct BuildState {
@@ -43,8 +44,9 @@ struct BuildState {
         blueprint.boxes.push_back(std::move(box));
         return static_cast<int>(blueprint.boxes.size()) - 1;
     }
-    void AddPoint(PointList list, BlueprintPoint point, float probeFrom, bool snap = true) {
-        points.push_back({list, std::move(point), probeFrom, snap});
+    void AddPoint(PointList list, BlueprintPoint point, float probeFrom, bool snap = true,
+                  std::string offers = {}) {
+        points.push_back({list, std::move(point), probeFrom, snap, std::move(offers)});
     }
 };
 

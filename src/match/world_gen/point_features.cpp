@@ -1,4 +1,4 @@
-// Spawn, hospital and marker points given by hand, on a ring or on a grid.
+// Spawn, hospital, marker and pickup points given by hand, on a ring or on a grid.
 
 #include <cmath>
 
@@ -23,13 +23,24 @@ std::string PointName(PointList list, const std::string& prefix, std::size_t ind
 void CollectPointFeature(BuildState& s, const LayoutReader& r, PointList list) {
     const bool snap = r.Flag("snap", true);
     const std::string prefix = r.Text("name", list == PointList::Marker ? "Marker" : "");
+    const bool pickups = list == PointList::Pickup;
+    // Pickup points offer the feature's "item" unless a point names its own.
+    const std::string offers = pickups ? r.Text("item", "") : "";
+    const auto add = [&](BlueprintPoint point, float probe, const LayoutReader& at,
+                         const std::string& item) {
+        if (pickups && item.empty()) {
+            at.Error("item: a pickup point needs the name of what it offers");
+            return;
+        }
+        s.AddPoint(list, std::move(point), probe, snap, item);
+    };
     std::size_t made = 0;
     for (const LayoutReader& p : r.Items("points")) {
         BlueprintPoint point;
         point.position = p.Vec3("at", {}, true);
         point.yaw = p.Number("yaw", 0.0f, -3600.0f, 3600.0f);
         point.name = p.Text("name", PointName(list, prefix, made));
-        s.AddPoint(list, point, ProbeHeight(p, "at"), snap);
+        add(point, ProbeHeight(p, "at"), p, pickups ? p.Text("item", offers) : "");
         ++made;
     }
     if (r.Has("ring")) {
@@ -47,7 +58,7 @@ void CollectPointFeature(BuildState& s, const LayoutReader& r, PointList list) {
             point.position = c + YawForward(angle) * radius;
             point.yaw = WrapDegrees(face == "out" ? angle : angle + 180.0f);
             point.name = PointName(list, prefix, made++);
-            s.AddPoint(list, point, probe, snap);
+            add(point, probe, ring, offers);
         }
     }
     if (r.Has("grid")) {
@@ -76,7 +87,7 @@ void CollectPointFeature(BuildState& s, const LayoutReader& r, PointList list) {
                 point.position = c + right * u + forward * v;
                 point.yaw = WrapDegrees(yaw);
                 point.name = PointName(list, prefix, made++);
-                s.AddPoint(list, point, probe, snap);
+                add(point, probe, grid, offers);
             }
         }
     }

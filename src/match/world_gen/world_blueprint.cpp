@@ -175,6 +175,11 @@ std::uint64_t Fingerprint(const WorldBlueprint& bp) {
         h.Add(static_cast<std::uint64_t>(list->size()));
         for (const BlueprintPoint& p : *list) h.Add(p);
     }
+    h.Add(static_cast<std::uint64_t>(bp.pickups.size()));
+    for (const PickupPoint& p : bp.pickups) {
+        h.Add(p.point);
+        h.Add(p.offers);
+    }
     for (const BlueprintArea& a : bp.areas) {
         h.Add(a.kind);
         h.Add(a.name);

@@ -41,11 +41,18 @@ struct WaterVolume {
     float SurfaceHeight() const { return position.y + size.y * 0.5f; }
 };
 
-// A spawn, hospital or marker point; the feet stand at `position`, facing `yaw` degrees.
+// A spawn, hospital, marker or pickup point; the feet stand at `position`, facing `yaw`
+// degrees.
 struct BlueprintPoint {
     std::string name;
     Vector3 position;
     float yaw = 0.0f;
+};
+
+// Where a pickup appears and the catalogue name of the item or ammunition it offers.
+struct PickupPoint {
+    BlueprintPoint point;
+    std::string offers;
 };
 
 // A named region on the ground (the park, the harbour): centre and horizontal size.
@@ -87,6 +94,7 @@ struct WorldBlueprint {
     std::vector<BlueprintPoint> spawns;
     std::vector<BlueprintPoint> hospitals;
     std::vector<BlueprintPoint> markers;
+    std::vector<PickupPoint> pickups;
     std::vector<BlueprintArea> areas;
     std::vector<ReservedLotPlan> lots;
     std::vector<PathPlan> paths;

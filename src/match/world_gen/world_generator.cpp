@@ -15,6 +15,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "vehicles/veh_spawner.h"
+#include "weapons/item_spawner.h"
 
 namespace tess {
 namespace {
@@ -22,6 +23,8 @@ namespace {
 // Waypoints carry a trigger box so the player-following checker can detect them.
 constexpr Vector3 kWaypointTriggerSize{1, 2, 1};
 constexpr Vector3 kWaypointTriggerCenter{0, 1, 0};
+// The room object every pickup point places.
+constexpr const char* kPickupTemplate = "Collectible";
 
 class SceneWriter {
 public:
@@ -158,6 +161,17 @@ void BuildRecords(SceneWriter& w, const WorldBlueprint& bp) {
             lot.kind = l.kind;
             lot.id = l.id;
             lot.size = l.size;
+        }
+    }
+    if (!bp.pickups.empty()) {
+        Transform& root = w.Create("Pickups", nullptr).GetTransform();
+        for (const PickupPoint& p : bp.pickups) {
+            GameObject& object = w.Create(p.point.name, &root);
+            object.GetTransform().SetPositionAndRotation(p.point.position,
+                                                         Quaternion::Euler(0, p.point.yaw, 0));
+            ItemSpawner& spawner = object.AddComponent<ItemSpawner>();
+            spawner.TheCollectible = kPickupTemplate;
+            spawner.TheItem = p.offers;
         }
     }
     if (!bp.markers.empty()) {

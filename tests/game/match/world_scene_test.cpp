@@ -10,11 +10,13 @@
 #include "match/world.h"
 #include "match/world_gen/blueprint_builder.h"
 #include "match/world_gen/world_generator.h"
+#include "match/world_gen/world_layout_file.h"
 #include "match/world_gen/world_markers.h"
 #include "platform/content/content_library.h"
 #include "platform/core/engine_context.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/mesh_renderer.h"
+#include "weapons/item_spawner.h"
 
 namespace tess {
 namespace {
@@ -106,6 +108,24 @@ TEST_P(WorldSceneTest, PiecesCarryTheirSurfaceTagsLayersAndRenderers) {
     EXPECT_LE(context.ObjectCount(), GetParam().maxObjects);
     std::printf("[ objects  ] %s: %zu objects, %zu static colliders, %zu waypoints\n",
                 GetParam().scene, context.ObjectCount(), colliders, waypoints);
+}
+
+// Every pickup point of the layout becomes a spawner of the "Collectible" pickup there.
+TEST_P(WorldSceneTest, PickupPointsBecomeSpawnersOfWhatTheyOffer) {
+    nlohmann::json layout;
+    WorldBlueprint bp;
+    std::string error;
+    ASSERT_TRUE(ReadWorldLayout(ContentLibrary::DefaultRoot(),
+                                std::string("worlds/") + GetParam().scene + ".json", layout, error))
+        << error;
+    ASSERT_TRUE(BuildBlueprint(layout, std::nullopt, bp, error)) << error;
+    const std::vector<ItemSpawner*> spawners = context.FindObjectsOfType<ItemSpawner>(true);
+    ASSERT_EQ(spawners.size(), bp.pickups.size());
+    for (std::size_t i = 0; i < spawners.size(); ++i) {
+        EXPECT_EQ(spawners[i]->TheCollectible, "Collectible");
+        EXPECT_EQ(spawners[i]->TheItem, bp.pickups[i].offers);
+        EXPECT_EQ(spawners[i]->GetTransform().Position(), bp.pickups[i].point.position);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
