@@ -1,5 +1,7 @@
 #include "camera_input_hud/play_controler_input.h"
 
+#include <cmath>
+
 #include "camera_input_hud/camera_vehicle_hooks.h"
 #include "match/game_manager.h"
 #include "match/game_mode.h"
@@ -40,11 +42,13 @@ void PlayControlerInput::VisitFields(FieldVisitor& v) {
     v.Field("Secondary_ShootPress", Secondary_ShootPress);
     v.Field("HornPress", HornPress);
     v.Field("DisengageTrailerPress", DisengageTrailerPress);
+    v.Field("CycleItemsRightPress", CycleItemsRightPress);
+    v.Field("CycleItemsLeftPress", CycleItemsLeftPress);
     v.Field("SettingsHolder", SettingsHolder);
     v.Field("EmoteWheel", EmoteWheel);
 }
 
-std::array<InputAction*, 18> PlayControlerInput::Actions() {
+std::array<InputAction*, 20> PlayControlerInput::Actions() {
     return {&MoveDir,
             &Throttle,
             &HandBrake,
@@ -62,7 +66,9 @@ std::array<InputAction*, 18> PlayControlerInput::Actions() {
             &Secondary_AimPress,
             &Secondary_ShootPress,
             &HornPress,
-            &DisengageTrailerPress};
+            &DisengageTrailerPress,
+            &CycleItemsRightPress,
+            &CycleItemsLeftPress};
 }
 
 void PlayControlerInput::OnEnable() {
@@ -96,6 +102,8 @@ void PlayControlerInput::AttachHandlers() {
     bind(VehicleWeaponChange, &PlayControlerInput::_VehicleWeaponChange);
     bind(HornPress, &PlayControlerInput::_HornPress);
     bind(DisengageTrailerPress, &PlayControlerInput::_DisengageTrailer);
+    bind(CycleItemsRightPress, &PlayControlerInput::CycleItemsRight);
+    bind(CycleItemsLeftPress, &PlayControlerInput::CycleItemsLeft);
 }
 
 GameManager* PlayControlerInput::Hub() const {
@@ -119,6 +127,7 @@ void PlayControlerInput::ManualUpdate() {
     WriteMovement(*hub, local);
     WriteButtons(*hub, local);
     WriteLook(*hub, *input);
+    CycleByWheel(*hub, *input);
 }
 
 void PlayControlerInput::WriteMovement(GameManager& hub, const Player* local) {
@@ -154,6 +163,13 @@ void PlayControlerInput::WriteLook(GameManager& hub, const InputService& input) 
         hub.MouseX = 0.0f;
         hub.MouseV = 0.0f;
     }
+}
+
+void PlayControlerInput::CycleByWheel(const GameManager& hub, const InputService& input) {
+    // Over the UI the wheel scrolls lists instead.
+    const float steps = input.MouseScrollDelta().y;
+    if (steps == 0.0f || !std::isfinite(steps) || hub.IsPointerOverUIObject()) return;
+    CycleItems(steps < 0.0f ? 1 : -1);
 }
 
 // ---- Press handlers ------------------------------------------------------------------------

@@ -39,8 +39,8 @@ public:
     void _VehicleWeaponChange();
     void _HornPress();
     void _DisengageTrailer();
-    // Next and previous item of the local player, wrapping at both ends; no action is bound
-    // to them.
+    // Next and previous item of the local player, wrapping at both ends: the cycle presses
+    // and the mouse wheel (a step down is the next item).
     void CycleItemsRight();
     void CycleItemsLeft();
 
@@ -63,16 +63,19 @@ public:
     InputAction Secondary_ShootPress;
     InputAction HornPress;
     InputAction DisengageTrailerPress;
+    InputAction CycleItemsRightPress;
+    InputAction CycleItemsLeftPress;
     // The settings screen's holder (toggled by the options press) and the emote wheel.
     Ref<GameObject> SettingsHolder;
     Ref<GameObject> EmoteWheel;
 
 private:
-    std::array<InputAction*, 18> Actions();
+    std::array<InputAction*, 20> Actions();
     void AttachHandlers();
     void WriteMovement(GameManager& hub, const Player* local);
     void WriteButtons(GameManager& hub, const Player* local);
     void WriteLook(GameManager& hub, const InputService& input);
+    void CycleByWheel(const GameManager& hub, const InputService& input);
     GameManager* Hub() const;
     Player* Local() const;
     void CycleItems(int step);

@@ -256,6 +256,47 @@ TEST_F(ControlsTest, CyclingItemsWrapsAroundBothEnds) {
     EXPECT_EQ(player->ActiveItem, count - 2);
 }
 
+// The keys and the wheel a desktop player uses to change the held item, through the device
+// events the window sends.
+TEST_F(ControlsTest, CycleKeysAndTheWheelChangeTheHeldItem) {
+    struct Case {
+        const char* name;
+        KeyCode key;       // tapped, unless None
+        float wheelSteps;  // one wheel event of this many steps (positive is up)
+        int step;          // +1 next item, -1 previous
+    };
+    const Case cases[] = {
+        {"] next", KeyCode::RightBracket, 0.0f, 1},
+        {". next", KeyCode::Period, 0.0f, 1},
+        {"[ previous", KeyCode::LeftBracket, 0.0f, -1},
+        {", previous", KeyCode::Comma, 0.0f, -1},
+        {"wheel down next", KeyCode::None, -1.0f, 1},
+        {"wheel up previous", KeyCode::None, 1.0f, -1},
+    };
+    StartMatch();
+    const int count = static_cast<int>(player->TheItems.size());
+    ASSERT_GE(count, 3);
+    for (const Case& c : cases) {
+        player->SelectItem(1);
+        Frame();
+        if (c.key != KeyCode::None) {
+            Tap(c.key);
+        } else {
+            input->InjectMouseWheel({0.0f, c.wheelSteps});
+            Frame(2);
+        }
+        EXPECT_EQ(player->ActiveItem, 1 + c.step) << c.name;
+        EXPECT_EQ(player->TheActiveItem.Get(), player->SlotItem(1 + c.step)) << c.name;
+    }
+    // A frame without a wheel step leaves the selection alone.
+    player->SelectItem(0);
+    Frame(3);
+    EXPECT_EQ(player->ActiveItem, 0);
+    input->InjectMouseWheel({0.0f, 1.0f});
+    Frame(2);
+    EXPECT_EQ(player->ActiveItem, count - 1);
+}
+
 TEST_F(ControlsTest, PageDownHurtsAndPageUpHealsTheCharacterOnFoot) {
     StartMatch();
     Tap(KeyCode::PageDown);
