@@ -2,7 +2,7 @@
 
 #include "front_end/front_end_services.h"
 #include "front_end/login_man.h"
-#include "front_end/server_address.h"
+#include "front_end/run_server_address.h"
 #include "front_end/ui_call_table.h"
 #include "platform/core/game_object.h"
 
@@ -16,7 +16,7 @@ void Authentication_Man::Start() {
     AuthenticationService* auth = AuthenticationOf(Context());
     Prefs* prefs = PrefsOf(Context());
     if (!auth || !prefs) return;
-    const ServerAddress server = ReadServerAddress(*prefs);
+    const ServerAddress server = CurrentServerAddress(Context());
     auth->Configure(server.host, server.port);
     Log& log = Context().GetLog();
     log.Info(std::string(auth->InitializationState()));
@@ -59,6 +59,7 @@ void Authentication_Man::GuestSignIn() {
 void Authentication_Man::ReportRequestError() {
     const std::shared_ptr<const SignInRequest> request = std::move(pendingSignIn_);
     if (!request->failed) return;
+    failedAt_ = Context().Time().Time();
     if (Login_Man* login = LoginMan.Get())
         login->DebugMessage(request->errorType + ": " + request->message);
 }

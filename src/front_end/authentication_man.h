@@ -13,9 +13,9 @@ namespace tess {
 
 class Login_Man;
 
-// The anonymous guest sign-in of the boot scene. It runs beside the boot sequence and does
-// not hold it back; a failure is shown and logged, and the game goes on (offline modes need
-// no account, and the lobby keeps trying the room server for the online ones).
+// The anonymous guest sign-in of the boot scene. It runs beside the boot sequence, which
+// waits for its outcome; a failure is shown and logged, and the game goes on (offline modes
+// need no account, and the lobby keeps trying the room server for the online ones).
 class Authentication_Man final : public Behaviour,
                                  public AuthenticationCallbacks,
                                  public UiCallReceiver {
@@ -27,6 +27,10 @@ public:
                   const UiValue& value) override;
 
     void GuestSignIn();
+    // A sign-in was started and its outcome is not shown yet: the boot waits for it.
+    bool SignInPending() const { return pendingSignIn_ != nullptr; }
+    // The game time the last failure was shown on the status line; negative when none was.
+    double SignInFailedAt() const { return failedAt_; }
     void SignOut();
     void OnClickGetPlayerInfo();
 
@@ -46,6 +50,7 @@ private:
     void ReportRequestError();
 
     std::shared_ptr<const SignInRequest> pendingSignIn_;
+    double failedAt_ = -1.0;
 };
 
 }  // namespace tess

@@ -1,5 +1,6 @@
 #include "front_end/check_game.h"
 
+#include "front_end/authentication_man.h"
 #include "front_end/front_end_services.h"
 #include "front_end/ui_call_table.h"
 #include "platform/core/format.h"
@@ -55,8 +56,20 @@ void Check_Game::MoveBar() {
     }
 }
 
+bool Check_Game::SignInSettled() const {
+    const Authentication_Man* auth = Context().FindObjectOfType<Authentication_Man>(true);
+    if (!auth) return true;
+    if (auth->SignInPending()) return false;
+    // A failure stays on screen `_Time` seconds before the next scene replaces it.
+    const double failedAt = auth->SignInFailedAt();
+    return failedAt < 0.0 || Context().Time().Time() >= failedAt + _Time;
+}
+
+// The sign-in decides the player name the next scene is chosen by, and its failure must be
+// seen: the boot moves on once the sign-in succeeded, failed or gave up on the server.
 Routine Check_Game::LoadNextScene() {
     co_await WaitSeconds{_Time};
+    co_await WaitUntil{[this] { return SignInSettled(); }};
     const Prefs* prefs = PrefsOf(Context());
     const bool named = prefs && !prefs->GetString("TheName", "").empty();
     Context().LoadScene(named ? kLobbySceneIndex : kFirstStartScene);

@@ -13,7 +13,8 @@ class Slider;
 class Text;
 
 // The boot sequence: the version, a progress bar, and after `_Time` seconds of the loading
-// step the first-start scene (no player name yet) or the lobby.
+// step, once the sign-in has its outcome, the first-start scene (no player name yet) or the
+// lobby.
 class Check_Game final : public Behaviour, public UiCallReceiver {
 public:
     void VisitFields(FieldVisitor& v) override;
@@ -42,6 +43,7 @@ private:
 
     void LoadingStep();
     void MoveBar();
+    bool SignInSettled() const;
     Routine LoadNextScene();
 };
 

@@ -7,7 +7,7 @@
 #include "front_end/mode_btn.h"
 #include "front_end/notification_sound.h"
 #include "front_end/region_list.h"
-#include "front_end/server_address.h"
+#include "front_end/run_server_address.h"
 #include "front_end/ui_call_table.h"
 #include "platform/content/content_library.h"
 #include "platform/core/format.h"
@@ -158,7 +158,7 @@ void Lobby::Connect(NetworkSession& session) {
     if (!prefs) return;
     const std::string region = prefs->GetString("regionString", "");
     Context().GetLog().Info(region + " The Region");
-    const ServerAddress server = ReadServerAddress(*prefs);
+    const ServerAddress server = CurrentServerAddress(Context());
     NetSettings settings;
     settings.server_host = server.host;
     settings.server_port = server.port;

@@ -16,7 +16,7 @@ class GameObject;
 class Text;
 
 // The boot scene's sign-in panels and status line. At its first frame it starts the boot
-// sequence and disables itself, so the boot never waits for the sign-in.
+// sequence and disables itself, so the boot runs while the sign-in does.
 class Login_Man final : public Behaviour, public UiCallReceiver {
 public:
     struct LogInPart {

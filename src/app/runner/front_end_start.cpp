@@ -4,7 +4,7 @@
 
 #include "front_end/front_end_components.h"
 #include "front_end/front_end_services.h"
-#include "front_end/server_address.h"
+#include "front_end/run_server_address.h"
 #include "match/game_manager.h"
 #include "platform/core/engine_context.h"
 #include "platform/network/network_session.h"
@@ -15,9 +15,14 @@ namespace tess {
 bool PrepareFrontEnd(EngineContext& context, const RunnerOptions& options, std::ostream& err) {
     InstallFrontEnd(context);
     if (options.server.empty()) return true;
-    Prefs* prefs = PrefsOf(context);
-    if (prefs && StoreServerAddress(*prefs, options.server)) return true;
-    err << "tessmara: the server address \"" << options.server << "\" cannot be stored\n";
+    // For this run only: the stored setting is the player's, changed in the settings panel.
+    const Prefs* prefs = PrefsOf(context);
+    ServerAddress address;
+    if (prefs && ParseServerAddress(options.server, address)) {
+        context.AddService(std::make_unique<RunServerAddress>(address, ReadServerAddress(*prefs)));
+        return true;
+    }
+    err << "tessmara: the server address \"" << options.server << "\" cannot be used\n";
     return false;
 }
 

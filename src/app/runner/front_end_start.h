@@ -9,8 +9,8 @@ namespace tess {
 
 class EngineContext;
 
-// Every run: the front end's services (application, accounts), and the server address
-// setting when --server gives one. False with the reason on `err`.
+// Every run: the front end's services (application, accounts), and the run's server address
+// when --server gives one (the stored setting is left as it is). False with the reason on `err`.
 bool PrepareFrontEnd(EngineContext& context, const RunnerOptions& options, std::ostream& err);
 
 // Loads the boot scene (build index 0), where a player's start begins.

@@ -137,7 +137,8 @@ std::string RunnerUsage() {
            "no window opens: the game runs at the fixed step and, with --report, writes a JSON\n"
            "report of what happened. --screenshot FILE renders --frames frames (default 120)\n"
            "and writes the last one as a PNG. --from-boot starts where a player's start does,\n"
-           "at the boot scene; --server stores the address of the room server (docs/runner.md).\n";
+           "at the boot scene; --server names the room server for this run only, leaving the\n"
+           "stored server setting as it is (docs/runner.md).\n";
 }
 
 }  // namespace tess

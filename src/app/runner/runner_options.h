@@ -24,7 +24,7 @@ struct RunnerOptions {
     std::string report;             // --report FILE or "-"
     std::string screenshot;         // --screenshot FILE: render, write a PNG, exit
     bool fromBoot = false;          // --from-boot: start at the boot scene (also the default)
-    std::string server;             // --server HOST[:PORT]: store the server address setting
+    std::string server;             // --server HOST[:PORT]: the server of this run only
 };
 
 struct ParseResult {

@@ -2,6 +2,8 @@
 
 #include "app/runner/runner_script.h"
 #include "platform/core/engine_context.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/ui_driver.h"
 
 namespace tess {
@@ -54,6 +56,14 @@ bool ReadChoices(const nlohmann::json& value, ScriptEvent& event, std::string& e
     return true;
 }
 
+// A tap on a disabled button or toggle does nothing, as for a player; the script's log says
+// so. A widget without a selectable part takes the tap wherever it goes.
+bool Interactable(const EngineContext& context, std::string_view name) {
+    const GameObject* widget = FindWidget(context, name);
+    const Selectable* selectable = widget ? widget->GetComponent<Selectable>() : nullptr;
+    return !selectable || selectable->IsInteractable();
+}
+
 }  // namespace
 
 bool ReadScriptUiStep(const std::string& key, const nlohmann::json& value, ScriptEvent& event,
@@ -81,7 +91,10 @@ void ApplyScriptUiSteps(EngineContext& context, const ScriptEvent& event) {
             log.Info("Script: choose: " + error);
     }
     for (const std::string& widget : event.tap) {
-        if (!TapWidget(context, widget, &error)) log.Info("Script: tap: " + error);
+        if (!Interactable(context, widget))
+            log.Info("Script: tap: \"" + widget + "\" is not interactable");
+        else if (!TapWidget(context, widget, &error))
+            log.Info("Script: tap: " + error);
     }
 }
 

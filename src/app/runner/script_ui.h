@@ -15,7 +15,7 @@ bool ReadScriptUiStep(const std::string& key, const nlohmann::json& value, Scrip
                       std::string& error);
 
 // Types, chooses and taps, in that order, the way a player would (through the UI service, so
-// a hidden or covered widget is not reached). What fails is written to the log.
+// a hidden, covered or disabled widget is not reached). What fails is written to the log.
 void ApplyScriptUiSteps(EngineContext& context, const ScriptEvent& event);
 
 }  // namespace tess

@@ -102,16 +102,30 @@ void AccountClient::SendSignIn(Awaiting awaiting) {
         return;
     }
     if (!connection_->Queue(net::GuestSignIn{credentials->player_id, credentials->secret})) {
+        if (awaiting != Awaiting::Reauth && ReplaceRefusedGuest()) return;
         FailAll(ErrorCode::WrongCredentials, "the cached credentials are not well-formed");
         return;
     }
     awaiting_ = awaiting;
 }
 
+bool AccountClient::ReplaceRefusedGuest() {
+    // A guest whose own credentials were just refused is not replaced again: the failure
+    // lies elsewhere, and a loop would only use up the server's guest limit.
+    if (replacing_guest_) return false;
+    replacing_guest_ = true;
+    log_.Info("The cached guest credentials were refused; creating a new guest account");
+    cache_.Clear();
+    connection_->Queue(net::GuestCreate{});
+    awaiting_ = Awaiting::Created;
+    return true;
+}
+
 void AccountClient::StartNext() {
     if (awaiting_ != Awaiting::Nothing || pending_.empty()) return;
     switch (pending_.front()) {
         case Op::SignIn:
+            replacing_guest_ = false;
             SendSignIn(Awaiting::SignedIn);
             break;
         case Op::SignOut:
@@ -171,6 +185,11 @@ void AccountClient::Handle(const net::ToClientMessage& message) {
             } else if constexpr (std::is_same_v<M, net::SignInFailed>) {
                 if (awaiting_ == Awaiting::Nothing) return;
                 const bool reauth = awaiting_ == Awaiting::Reauth;
+                // Only wrong credentials mean the cached guest is gone for good; a busy or
+                // limited server keeps it for the next try.
+                const bool refused =
+                    m.code == static_cast<std::uint16_t>(ErrorCode::WrongCredentials);
+                if (awaiting_ == Awaiting::SignedIn && refused && ReplaceRefusedGuest()) return;
                 Complete();
                 log_.Error("Sign-in failed: " + m.message);
                 if (reauth) {

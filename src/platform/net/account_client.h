@@ -114,6 +114,8 @@ private:
 
     void StartNext();
     void SendSignIn(Awaiting awaiting);
+    // Drops refused cached credentials and asks for a new guest; false once tried.
+    bool ReplaceRefusedGuest();
     void Handle(const net::ToClientMessage& message);
     void Complete();
     void FailAll(ErrorCode code, const std::string& message);
@@ -127,6 +129,7 @@ private:
     Awaiting awaiting_ = Awaiting::Nothing;
     bool signed_in_ = false;
     bool session_on_server_ = false;
+    bool replacing_guest_ = false;  // a refused guest was replaced in this sign-in
     std::string player_id_;
     std::vector<net::ToClientMessage> incoming_;
     double now_ = 0;

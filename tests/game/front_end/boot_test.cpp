@@ -10,6 +10,16 @@
 namespace tess {
 namespace {
 
+// A returning player's start with no server reachable: nothing listens on the port, so the
+// sign-in gives up after `connectTimeout` seconds of real time.
+bool BootWithoutAServer(FrontEndFixture& game, double connectTimeout) {
+    game.GetPrefs().SetString("Nickname", "Alex");
+    game.GetPrefs().SetString("TheName", "Alex");
+    game.GetPrefs().SetString("ServerAddress", "127.0.0.1:9");
+    game.Context().Service<AuthenticationService>()->SetConnectTimeout(connectTimeout);
+    return game.Boot();
+}
+
 TEST(Boot, ShowsTheVersionAndTheProgressOfTheLoadingStep) {
     FrontEndFixture game;
     ASSERT_TRUE(game.Boot());
@@ -40,12 +50,7 @@ TEST(Boot, GoesToTheFirstStartWithoutANameAndToTheLobbyWithOne) {
 // Sign-in failures must not end the game: the offline modes need no account.
 TEST(Boot, AFailedSignInIsShownAndTheGameGoesOn) {
     FrontEndFixture game;
-    game.GetPrefs().SetString("Nickname", "Alex");
-    game.GetPrefs().SetString("TheName", "Alex");
-    // Nothing listens on this port; the attempt gives up quickly.
-    game.GetPrefs().SetString("ServerAddress", "127.0.0.1:9");
-    game.Context().Service<AuthenticationService>()->SetConnectTimeout(0.2);
-    ASSERT_TRUE(game.Boot());
+    ASSERT_TRUE(BootWithoutAServer(game, 0.2));
     ASSERT_TRUE(game.RunUntilReal(
         [&] { return game.LogContaining("Sign in anonymously failed") > 0; }, 5.0));
     ASSERT_EQ(game.ActiveScene(), "Boot");
@@ -56,6 +61,27 @@ TEST(Boot, AFailedSignInIsShownAndTheGameGoesOn) {
     EXPECT_FALSE(game.Context().Service<Application>()->QuitRequested());
     EXPECT_TRUE(game.Shown("LoginPanel"));
     EXPECT_TRUE(game.RunUntilScene("Lobby", 3.5));
+}
+
+// The sign-in decides the player name and its failure must be seen, so the boot waits for
+// the outcome, here the connect timeout, however long its three seconds are past.
+TEST(Boot, WaitsForTheSignInOutcomeBeforeItMovesOn) {
+    FrontEndFixture game;
+    ASSERT_TRUE(BootWithoutAServer(game, 3.0));
+    // Unpaced frames: game time runs far ahead of the real-time connect timeout.
+    game.RunSeconds(5.0);
+    ASSERT_EQ(game.LogContaining("Sign in anonymously failed"), 0) << "still connecting";
+    EXPECT_EQ(game.ActiveScene(), "Boot");
+    ASSERT_TRUE(game.RunUntilReal(
+        [&] { return game.LogContaining("Sign in anonymously failed") > 0; }, 6.0));
+    game.RunSeconds(0.02);
+    EXPECT_EQ(game.ActiveScene(), "Boot");
+    EXPECT_EQ(game.TextOf("DebugText").rfind("RequestFailedException: ", 0), 0u)
+        << game.TextOf("DebugText");
+    // The failure stays readable for the boot's three seconds, then the game goes on.
+    game.RunSeconds(2.5);
+    EXPECT_EQ(game.ActiveScene(), "Boot");
+    EXPECT_TRUE(game.RunUntilScene("Lobby", 1.0));
 }
 
 TEST(Boot, NoSignInIsTriedWithoutANicknameOrRightAfterASignOut) {
