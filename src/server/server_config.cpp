@@ -195,7 +195,8 @@ std::string ServerUsage() {
            "  --port P        UDP port (default " +
            std::to_string(kDefaultServerPort) +
            "; 0 lets the system pick)\n"
-           "  --db FILE       SQLite file of the guest accounts (default tessmara-accounts.db)\n"
+           "  --db FILE       SQLite file of the guest accounts (default\n"
+           "                  $XDG_DATA_HOME/tessmara-server/accounts.db)\n"
            "  --max-peers N   simultaneous connections, 1.." +
            std::to_string(kMaxPeersLimit) +
            " (default 4000)\n"

@@ -2,6 +2,9 @@
 
 #include "match/game_manager.h"
 #include "platform/core/engine_context.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_image.h"
 #include "player/player.h"
 #include "weapons/ammo_rules.h"
 #include "weapons/inventory.h"
@@ -23,6 +26,24 @@ std::string ItemAmmoText(const Item& item, const Player& holder) {
 
 void ItemBtn::VisitFields(FieldVisitor& v) {
     v.Field("Which", Which);
+    v.Field("BgImg", BgImg);
+    v.Field("IconImg", IconImg);
+    v.Field("NameLabel", NameLabel);
+    v.Field("AmmoLabel", AmmoLabel);
+}
+
+bool ItemBtn::OnUiCall(std::string_view method, std::string_view, const UiValue&) {
+    if (method != "Pressed") return false;
+    // A click on the normal inventory's showcase opens the list of slot buttons; a click on
+    // a slot button selects it (and closes the list again).
+    NormalInventory* normal = TheNormalInventory.Get();
+    if (!normal) normal = GetComponentInParent<NormalInventory>();
+    if (normal && normal->ShowcaseActiveItem.Get() == this) {
+        if (GameObject* list = normal->TheHolder.Get()) list->SetActive(!list->ActiveSelf());
+        return true;
+    }
+    Pressed();
+    return true;
 }
 
 Player* ItemBtn::LocalPlayer() const {
@@ -74,6 +95,17 @@ void ItemBtn::Update() {
     if (!local || local->IsRagdolled) return;
     const Item* item = SlotItem();
     AmmoText = item ? ItemAmmoText(*item, *local) : std::string();
+    Draw(item);
+}
+
+void ItemBtn::Draw(const Item* item) {
+    if (UiImage* bg = BgImg.Get()) bg->color = BgColor;
+    if (UiImage* icon = IconImg.Get()) {
+        icon->sprite = IconShown ? Icon : std::string();
+        icon->Object().SetActive(IconShown && !Icon.empty());
+    }
+    if (Text* name = NameLabel.Get()) name->SetText(IconShown && item ? item->TheName : "");
+    if (Text* ammo = AmmoLabel.Get()) ammo->SetText(AmmoText);
 }
 
 }  // namespace tess

@@ -6,6 +6,7 @@
 #include "platform/core/engine_object.h"
 #include "platform/core/fields.h"
 #include "platform/core/math.h"
+#include "platform/ui/ui_event.h"
 
 namespace tess {
 
@@ -13,16 +14,21 @@ class Inventory;
 class Item;
 class NormalInventory;
 class Player;
+class Text;
+class UiImage;
 
 // One slot button of an inventory: its background, the icon of the slot's item and the
-// ammunition read-out. The HUD draws these values.
-class ItemBtn final : public Behaviour {
+// ammunition read-out, drawn by its widgets; a click (the button's "Pressed" call) selects
+// the slot.
+class ItemBtn final : public Behaviour, public UiCallReceiver {
 public:
     static constexpr Color kIdleColor{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr Color kActiveColor{0.0f, 1.0f, 0.0f, 1.0f};
 
     void VisitFields(FieldVisitor& v) override;
     void Update() override;
+    bool OnUiCall(std::string_view method, std::string_view argument,
+                  const UiValue& value) override;
 
     void Pressed();
     void ResetBtn();
@@ -39,10 +45,16 @@ public:
     // The inventory the button belongs to; set by that inventory.
     Ref<Inventory> TheInventory;
     Ref<NormalInventory> TheNormalInventory;
+    // The widgets that show the values above; any may be missing.
+    Ref<UiImage> BgImg;
+    Ref<UiImage> IconImg;
+    Ref<Text> NameLabel;
+    Ref<Text> AmmoLabel;
 
 private:
     Player* LocalPlayer() const;
     void ShowIcon(const Item* item);
+    void Draw(const Item* item);
 };
 
 // The text a slot button shows under its icon.

@@ -8,6 +8,8 @@
 #include "match/game_manager.h"
 #include "match/game_mode.h"
 #include "platform/core/game_object.h"
+#include "platform/input/input_service.h"
+#include "platform/ui/ui_service.h"
 #include "weapons/item.h"
 #include "weapons/item_btn.h"
 #include "weapons/normal_inventory.h"
@@ -126,6 +128,59 @@ TEST(FixedInventoryLayout, KeysZeroToThreePressTheSlots) {
     // An empty slot's button selects nothing.
     inventory.PressBtn(3);
     EXPECT_EQ(local.ActiveItem, 1);
+}
+
+// A left click where the window shows `object`, as the mouse sends it.
+bool ClickOn(CombatFixture& combat, const GameObject& object) {
+    const UiService* ui = UiOf(combat.game.Context());
+    InputService* input = InputOf(combat.game.Context());
+    const std::optional<UiRect> rect = ui ? ui->ScreenRectOf(object) : std::nullopt;
+    if (!input || !rect || rect->Empty()) {
+        ADD_FAILURE() << "ui " << (ui != nullptr) << " input " << (input != nullptr) << " rect "
+                      << rect.has_value() << " active " << object.ActiveInHierarchy();
+        return false;
+    }
+    input->InjectMouseMove(rect->Center(), {});
+    input->InjectMouseButton(kMouseLeft, true);
+    combat.game.Context().RunFrames(1);
+    input->InjectMouseButton(kMouseLeft, false);
+    combat.game.Context().RunFrames(2);
+    return true;
+}
+
+TEST(InventoryButtons, AClickOnASlotButtonSelectsIt) {
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "fixed slots" : "normal inventory");
+        CombatFixture combat;
+        Player& local = combat.Start("Test", fixed);
+        GameManager& hub = *combat.game.Hub();
+        if (fixed) {
+            ASSERT_NE(combat.GiveAndSelect(local, "Handgun"), nullptr);
+        }
+        ASSERT_NE(combat.GiveAndSelect(local, "Ak47"), nullptr);
+        const int target = local.GetItemInt("Handgun");
+        // The cursor starts locked for looking around; G frees it for the buttons.
+        hub.ToggleCursor();
+        local.SelectItem(0);
+        combat.game.Context().RunFrames(2);
+        ItemBtn* button = nullptr;
+        if (fixed) {
+            button = hub.TheInventory->GetComponent<Inventory>()->TheBtns[target].Get();
+        } else {
+            NormalInventory& normal = Normal(hub);
+            // The showcase opens the list of slot buttons.
+            ASSERT_TRUE(ClickOn(combat, normal.ShowcaseActiveItem->Object()));
+            ASSERT_TRUE(normal.TheHolder->ActiveInHierarchy());
+            button = normal.TheBtns[static_cast<std::size_t>(target)].Get();
+        }
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(ClickOn(combat, button->Object())) << "the button has no area on screen";
+        EXPECT_EQ(local.ActiveItem, target);
+        EXPECT_EQ(local.TheActiveItem->TheName, "Handgun");
+        if (!fixed) {
+            EXPECT_FALSE(Normal(hub).TheHolder->ActiveInHierarchy()) << "the list closes";
+        }
+    }
 }
 
 TEST(ItemMagazine, FirstFillAndReload) {
