@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/core/log.h"
 #include "server/room_server.h"
 #include "server/server_config.h"
+#include "server/server_paths.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -32,6 +34,13 @@ int main(int argc, char** argv) {
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    // The default account database sits in a folder of its own that a new user lacks.
+    if (parsed.config.db == tess::server::DefaultAccountDatabase().string()) {
+        std::error_code ignored;  // a folder that cannot be made fails the open below, saying so
+        std::filesystem::create_directories(tess::server::DefaultAccountDatabase().parent_path(),
+                                            ignored);
+    }
 
     tess::Log log;
     log.SetEcho(parsed.config.log_to_stderr);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/net/net_types.h"
+#include "server/server_paths.h"
 
 namespace tess::server {
 
@@ -60,7 +61,7 @@ struct ServerLimits {
 struct ServerConfig {
     std::string bind = "0.0.0.0";
     std::uint16_t port = kDefaultServerPort;
-    std::string db = "tessmara-accounts.db";  // ":memory:" keeps accounts in memory
+    std::string db = DefaultAccountDatabase().string();  // ":memory:" keeps accounts in memory
     int max_peers = 4000;
     std::string region = "eu";  // what a client that names no region gets
     bool log_to_stderr = true;
