@@ -104,7 +104,7 @@ void ItemBtn::Draw(const Item* item) {
         icon->sprite = IconShown ? Icon : std::string();
         icon->Object().SetActive(IconShown && !Icon.empty());
     }
-    if (Text* name = NameLabel.Get()) name->SetText(IconShown && item ? item->TheName : "");
+    if (Text* name = NameLabel.Get()) name->SetText(item ? item->TheName : "");
     if (Text* ammo = AmmoLabel.Get()) ammo->SetText(AmmoText);
 }
 
