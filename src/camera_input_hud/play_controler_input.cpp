@@ -243,7 +243,12 @@ void PlayControlerInput::CycleItems(int step) {
     Player* local = Local();
     if (!local || local->TheItems.empty()) return;
     const int count = static_cast<int>(local->TheItems.size());
-    const int next = ((local->ActiveItem + step) % count + count) % count;
+    // Empty slots (the fixed inventory's free ones) are passed over; slot 0 is never empty.
+    int next = local->ActiveItem;
+    for (int tries = 0; tries < count; ++tries) {
+        next = ((next + step) % count + count) % count;
+        if (next == 0 || local->SlotItem(next)) break;
+    }
     local->SelectItem(next);
     const GameManager* hub = Hub();
     GameObject* holder = hub ? hub->TheNormalInventory.Get() : nullptr;

@@ -297,6 +297,23 @@ TEST_F(ControlsTest, CycleKeysAndTheWheelChangeTheHeldItem) {
     EXPECT_EQ(player->ActiveItem, count - 1);
 }
 
+// In the fixed inventory the free slots are passed over.
+TEST_F(ControlsTest, CyclingPassesOverEmptySlots) {
+    StartMatch();
+    player->TheItems.resize(4);  // the fixed layout's four slots, two of them free
+    player->TheItems[2] = player->TheItems[1];
+    player->TheItems[1] = {};
+    player->TheItems[3] = {};
+    player->SelectItem(0);
+    Frame();
+    Tap(KeyCode::RightBracket);
+    EXPECT_EQ(player->ActiveItem, 2);
+    Tap(KeyCode::RightBracket);
+    EXPECT_EQ(player->ActiveItem, 0);
+    Tap(KeyCode::LeftBracket);
+    EXPECT_EQ(player->ActiveItem, 2);
+}
+
 TEST_F(ControlsTest, PageDownHurtsAndPageUpHealsTheCharacterOnFoot) {
     StartMatch();
     Tap(KeyCode::PageDown);
