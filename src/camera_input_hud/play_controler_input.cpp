@@ -249,8 +249,13 @@ void PlayControlerInput::CycleItems(int step) {
         next = ((next + step) % count + count) % count;
         if (next == 0 || local->SlotItem(next)) break;
     }
-    local->SelectItem(next);
-    const GameManager* hub = Hub();
+    // Through the inventory's button, so the marks of the slot buttons follow the selection.
+    GameManager* hub = Hub();
+    if (hub) {
+        hub->PressBtn(next);
+    } else {
+        local->SelectItem(next);
+    }
     GameObject* holder = hub ? hub->TheNormalInventory.Get() : nullptr;
     if (NormalInventory* inventory = holder ? holder->GetComponent<NormalInventory>() : nullptr) {
         inventory->RefreshShowcase(next, local->TheItems[static_cast<std::size_t>(next)].Get());

@@ -11,6 +11,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "vehicles/vehicle_manager.h"
+#include "weapons/item_btn.h"
+#include "weapons/normal_inventory.h"
 
 namespace tess {
 namespace {
@@ -287,6 +289,14 @@ TEST_F(ControlsTest, CycleKeysAndTheWheelChangeTheHeldItem) {
         }
         EXPECT_EQ(player->ActiveItem, 1 + c.step) << c.name;
         EXPECT_EQ(player->TheActiveItem.Get(), player->SlotItem(1 + c.step)) << c.name;
+        // Only the selected slot's button is marked.
+        const NormalInventory* inventory = hub->TheNormalInventory->GetComponent<NormalInventory>();
+        ASSERT_NE(inventory, nullptr);
+        for (std::size_t i = 0; i < inventory->TheBtns.size(); ++i) {
+            const bool selected = static_cast<int>(i) == 1 + c.step;
+            EXPECT_EQ(inventory->TheBtns[i]->BgColor == ItemBtn::kActiveColor, selected)
+                << c.name << ", button " << i;
+        }
     }
     // A frame without a wheel step leaves the selection alone.
     player->SelectItem(0);
