@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "memory_host.h"
+#include "server_test_support.h"
 
 namespace tess::testing {
 namespace {
@@ -37,6 +38,51 @@ TEST(ServerClock, WelcomeCarriesTheWrappingMillisecondCounter) {
         EXPECT_EQ(welcome->server_time_ms, c.server_time_ms);
         ++peer;
     }
+}
+
+// A real server whose counter wraps half a second into the test: the members' stream stamps
+// stay on their server clock instead of jumping back 49.7 days.
+class WrappingServerClock : public ServerTest {
+protected:
+    static constexpr double kWrapSeconds = 4294967.296;
+
+    void SetUp() override {
+        std::string error;
+        net::TransportOptions options;
+        options.max_peers = 8;
+        auto transport = net::Transport::Listen("127.0.0.1", 0, options, error);
+        ASSERT_TRUE(transport) << error;
+        const auto started = std::chrono::steady_clock::now();
+        server_ = server::RoomServer::Create(
+            TestServerConfig(), server_log_, std::move(transport),
+            [started] {
+                return kWrapSeconds - 0.5 +
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                           .count();
+            },
+            error);
+        ASSERT_TRUE(server_) << error;
+        port_ = server_->Port();
+    }
+};
+
+TEST_F(WrappingServerClock, StreamStampsStayOnTheServerClockAcrossTheWrap) {
+    NetSettings quick;
+    quick.serialization_rate = 30;
+    TestClient& a = InRoom("a", "clock", {}, quick);
+    TestClient& b = InRoom("b", "clock", {}, quick);
+    const std::int32_t view = Spawn(a);
+    a.listener.write = [view](std::int32_t v, StreamWriter& w) {
+        if (v == view) w.Write(std::int32_t{1});
+    };
+    ASSERT_TRUE(PumpUntil([&] { return b.listener.streams[view].count > 0; }));
+    // Past the wrap on the server's side, then fresh updates.
+    PumpFor(0.7);
+    const int seen = b.listener.streams[view].count;
+    ASSERT_TRUE(PumpUntil([&] { return b.listener.streams[view].count > seen + 2; }));
+    const double stamp = b.listener.streams[view].timestamp;
+    EXPECT_GT(stamp, kWrapSeconds);
+    EXPECT_NEAR(stamp, b.net.ServerTime(), 1.0);
 }
 
 }  // namespace

@@ -490,7 +490,8 @@ void NetClient::OnOwnerChanged(const net::OwnerChanged& m) {
 }
 
 void NetClient::OnStream(const net::StreamFrom& m) {
-    const double timestamp = m.server_time_ms / 1000.0;
+    const double timestamp =
+        connection_ ? connection_->ServerTimeOfStamp(m.server_time_ms) : m.server_time_ms / 1000.0;
     for (const net::StreamRecord& entry : m.entries) {
         if (!InRoom()) return;
         if (room_.FindByView(entry.view_id) == nullptr) continue;

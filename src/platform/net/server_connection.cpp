@@ -164,4 +164,10 @@ double ServerConnection::ServerTimeAt(double now) const {
     return welcome_.server_time_ms / 1000.0 + (now - welcome_time_) + welcome_rtt_ms_ / 2000.0;
 }
 
+double ServerConnection::ServerTimeOfStamp(std::uint32_t stamp_ms) const {
+    // Unsigned difference: right across one wrap, and a connection never lasts 49 days.
+    const std::uint32_t since_welcome = stamp_ms - welcome_.server_time_ms;
+    return (static_cast<double>(welcome_.server_time_ms) + since_welcome) / 1000.0;
+}
+
 }  // namespace tess::net

@@ -64,6 +64,9 @@ public:
     std::uint32_t PingMs() const;
     // The server's clock (seconds) estimated from the Welcome.
     double ServerTimeAt(double now) const;
+    // A server stamp in milliseconds (a counter that wraps every 2^32 ms) as seconds on the
+    // ServerTimeAt scale: counted on from the Welcome's stamp, so the wrap is no jump back.
+    double ServerTimeOfStamp(std::uint32_t stamp_ms) const;
     std::uint64_t MessagesSent() const { return messages_sent_; }
     std::uint64_t MessagesReceived() const { return messages_received_; }
     TransportStats Stats() { return transport_->Stats(); }

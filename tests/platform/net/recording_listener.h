@@ -23,6 +23,7 @@ public:
     struct Received {
         std::vector<NetValue> values;
         std::int32_t sender = 0;
+        double timestamp = 0;
         int count = 0;
     };
 
@@ -101,8 +102,10 @@ public:
     void OnSerializeWrite(std::int32_t view, StreamWriter& w) override {
         if (write) write(view, w);
     }
-    void OnSerializeRead(std::int32_t view, StreamReader& r, std::int32_t sender, double) override {
+    void OnSerializeRead(std::int32_t view, StreamReader& r, std::int32_t sender,
+                         double timestamp) override {
         Received& got = streams[view];
+        got.timestamp = timestamp;
         got.values.clear();
         NetValue v;
         while (r.Next(v)) got.values.push_back(v);
