@@ -99,7 +99,8 @@ TEST_F(NicknameClean, NewNicknamesAreCleanedBeforeTheyAreRelayed) {
     EXPECT_EQ(raw.CountOf<net::MemberNickname>(), echoes);
 }
 
-// A game client shows its own cleaned name in its member list, as the others do.
+// A game client shows its own cleaned name in its member list and as its nickname, as the
+// others do; a hello name comes back cleaned with the room.
 TEST_F(NicknameClean, AClientSeesItsOwnCleanedName) {
     TestClient& client = InRoom("player", "plaza");
     const std::int32_t actor = client.net.LocalActor();
@@ -113,6 +114,10 @@ TEST_F(NicknameClean, AClientSeesItsOwnCleanedName) {
         return own == "Robin";
     }));
     EXPECT_EQ(own, "Robin");
+    EXPECT_EQ(client.net.Nickname(), "Robin");
+
+    TestClient& typed = InRoom("\u202ECy", "plaza");
+    EXPECT_EQ(typed.net.Nickname(), "Cy");
 }
 
 }  // namespace

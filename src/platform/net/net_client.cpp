@@ -324,6 +324,8 @@ void NetClient::OnRoomJoined(const net::RoomJoined& m) {
         return;
     }
     room_.Enter(m);
+    // The name the others see, as the server cleaned it.
+    if (const Member* self = room_.FindMember(m.local_actor)) nickname_ = self->nickname;
     state_ = ClientState::InRoom;
     in_lobby_ = false;
     log_.Info("JoinedRoom as actor " + std::to_string(m.local_actor));
@@ -374,6 +376,8 @@ void NetClient::OnRoomMessage(net::ToClientMessage& message) {
             } else if constexpr (std::is_same_v<M, net::MasterChanged>) {
                 OnMasterChanged(m.actor);
             } else if constexpr (std::is_same_v<M, net::MemberNickname>) {
+                // The server may have cleaned this member's own name: it is the one shown.
+                if (m.actor == room_.LocalActor()) nickname_ = m.nickname;
                 if (room_.SetNickname(m.actor, m.nickname) && listener_) {
                     listener_->OnMemberUpdated(*room_.FindMember(m.actor));
                 }
