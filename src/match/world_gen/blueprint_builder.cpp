@@ -135,8 +135,7 @@ void BuildFeature(BuildState& s, const std::string& kind, const LayoutReader& f,
     const auto it = kBuilders.find(kind);
     if (it != kBuilders.end()) {
         it->second(s, f, stream);
-    } else if (kind != "spawns" && kind != "hospital" && kind != "markers" &&
-               kind != "pickups") {
+    } else if (kind != "spawns" && kind != "hospital" && kind != "markers" && kind != "pickups") {
         f.Error("kind: unknown feature \"" + kind + "\"");
     }
 }

@@ -56,8 +56,8 @@ WorldBlueprint Build(const std::string& world) {
     nlohmann::json layout;
     WorldBlueprint bp;
     std::string error;
-    EXPECT_TRUE(ReadWorldLayout(ContentLibrary::DefaultRoot(), "worlds/" + world + ".json",
-                                layout, error))
+    EXPECT_TRUE(
+        ReadWorldLayout(ContentLibrary::DefaultRoot(), "worlds/" + world + ".json", layout, error))
         << error;
     EXPECT_TRUE(BuildBlueprint(layout, std::nullopt, bp, error)) << world << ": " << error;
     return bp;
@@ -108,7 +108,8 @@ TEST(ArenaPickups, APickupPointWithoutAnItemIsRefused) {
 }
 
 TEST(ArenaPickups, PointsOfferTheFeaturesItemUnlessTheyNameTheirOwn) {
-    const char* layout = R"({"world": "TestWorld", "features": [{"kind": "ground", "size": [20, 20]},
+    const char* layout =
+        R"({"world": "TestWorld", "features": [{"kind": "ground", "size": [20, 20]},
         {"kind": "spawns", "points": [{"at": [0, 0]}]},
         {"kind": "pickups", "item": "ARAmmo", "points": [{"at": [1, 1]}, {"at": [-1, 1], "item": "Ak47"}]},
         {"kind": "pickups", "item": "Handgun", "ring": {"center": [0, 0], "radius": 5, "count": 2}}]})";
