@@ -1,6 +1,7 @@
 #include "match/world_gen/layout_reader.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/core/layers.h"
 
@@ -17,6 +18,14 @@ std::string Describe(float v) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;
+}
+
+// A JSON number as a float; false for one no float holds (converting it would be undefined).
+bool AsFloat(const nlohmann::json& v, float& out) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
 }
 
 }  // namespace
@@ -50,8 +59,13 @@ float LayoutReader::Number(std::string_view key, float def, float min, float max
         errors_.push_back(At(key) + ": expected a number");
         return def;
     }
-    const float f = v->get<float>();
-    if (!std::isfinite(f) || f < min || f > max) {
+    float f = 0;
+    if (!AsFloat(*v, f)) {
+        errors_.push_back(At(key) + ": " + v->dump() + " is outside [" + Describe(min) + ", " +
+                          Describe(max) + "]");
+        return def;
+    }
+    if (f < min || f > max) {
         errors_.push_back(At(key) + ": " + Describe(f) + " is outside [" + Describe(min) + ", " +
                           Describe(max) + "]");
         return def;
@@ -115,9 +129,7 @@ bool LayoutReader::ReadFloats(std::string_view key, float* out, std::size_t minC
     };
     if (!v->is_array() || v->size() < minCount || v->size() > maxCount) return fail();
     for (std::size_t i = 0; i < v->size(); ++i) {
-        if (!(*v)[i].is_number()) return fail();
-        out[i] = (*v)[i].get<float>();
-        if (!std::isfinite(out[i])) return fail();
+        if (!(*v)[i].is_number() || !AsFloat((*v)[i], out[i])) return fail();
     }
     count = v->size();
     return true;

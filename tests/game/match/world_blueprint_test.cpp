@@ -354,6 +354,12 @@ TEST(WorldBlueprint, BrokenLayoutsAreRefusedWithTheirPlace) {
         {R"({"world": "TestWorld", "seed": -3, "features": [{"kind": "ground", "size": [10, 10]}]})",
          "seed"},
         {R"([1, 2])", "expected an object"},
+        // Numbers no float holds are refused rather than converted.
+        {R"({"world": "TestWorld", "features": [{"kind": "ground", "size": [1e300, 10]}]})",
+         "features[0].size"},
+        {R"({"world": "TestWorld", "features": [{"kind": "ground", "size": [10, 10]},
+             {"kind": "box", "base": [0, 0, 0], "size": [4, 4, 4], "yaw": -1e300}]})",
+         "yaw"},
     };
     for (const Case& c : cases) {
         WorldBlueprint bp;
