@@ -1,7 +1,10 @@
 #include "app/runner/front_end_start.h"
 
+#include <chrono>
 #include <ostream>
+#include <thread>
 
+#include "front_end/authentication_man.h"
 #include "front_end/front_end_components.h"
 #include "front_end/front_end_services.h"
 #include "front_end/run_server_address.h"
@@ -33,6 +36,12 @@ bool StartFromBoot(EngineContext& context, std::ostream& err) {
     err << "tessmara: the boot scene cannot be loaded: "
         << (scenes.empty() ? "no build scenes" : error) << "\n";
     return false;
+}
+
+void PaceWhileSigningIn(const EngineContext& context) {
+    const Authentication_Man* signIn = context.FindObjectOfType<Authentication_Man>(true);
+    if (!signIn || !signIn->SignInPending()) return;
+    std::this_thread::sleep_for(std::chrono::duration<double>(context.Time().FixedDeltaTime()));
 }
 
 bool QuitWasRequested(const EngineContext& context) {

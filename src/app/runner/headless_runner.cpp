@@ -68,6 +68,7 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
             hub->SetControlSource(player);
         }
         player->BeforeFrame(context, *keys);
+        PaceWhileSigningIn(context);
         context.RunFrames(1);
         keys->EndFrame();
         if (QuitWasRequested(context)) break;

@@ -107,6 +107,7 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
             window->CaptureNextFrame(options.screenshot, onCaptured);
         }
         if (screenshot) {
+            PaceWhileSigningIn(context);
             context.RunFrames(1);
         } else {
             context.Tick(

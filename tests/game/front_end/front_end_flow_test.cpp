@@ -5,6 +5,7 @@
 #include "game/front_end/front_end_fixture.h"
 #include "match/game_manager.h"
 #include "platform/core/game_object.h"
+#include "platform/network/authentication_service.h"
 #include "platform/network/network_session.h"
 #include "player/model.h"
 #include "player/player.h"
@@ -65,16 +66,18 @@ TEST(FrontEndFlow, FirstStartThenTheMatchThenASecondStartStraightToTheLobby) {
         EXPECT_NE(RunIntoMatch(game), nullptr);
     }
     FrontEndFixture game(data.Path());
-    // No account server here: the name stays as typed.
+    // No account server here: the name stays as typed. The boot waits for the sign-in to
+    // give up, in real time.
     game.GetPrefs().SetString("ServerAddress", "127.0.0.1:9");
+    game.Context().Service<AuthenticationService>()->SetConnectTimeout(0.2);
     ASSERT_TRUE(game.Boot());
     std::set<std::string> seen;
-    ASSERT_TRUE(game.RunUntil(
+    ASSERT_TRUE(game.RunUntilReal(
         [&] {
             seen.insert(game.ActiveScene());
             return game.ActiveScene() == "Lobby";
         },
-        4.0));
+        8.0));
     EXPECT_EQ(seen.count("FirstStart"), 0u);
     EXPECT_EQ(game.TextOf("PlayerNameText"), "Robin");
     game.RunSeconds(0.1);
