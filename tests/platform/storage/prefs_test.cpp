@@ -446,6 +446,58 @@ TEST_F(PrefsFileTest, StoreHeldByAnotherConnectionIsLeftInPlace) {
     EXPECT_EQ(Open()->GetInt("Xp", 0), 42);
 }
 
+// Changes made while a commit fails (another connection holds the write lock) are
+// stored by the next commit that gets through, together with the later ones.
+TEST_F(PrefsFileTest, ChangesOfAFailedCommitAreStoredByTheNextOne) {
+    struct Case {
+        const char* name;
+        std::function<void(Prefs&)> change;
+        std::vector<KeyValue> stored;
+        std::vector<std::string> gone;
+    };
+    const Case cases[] = {
+        {"write and delete",
+         [](Prefs& prefs) {
+             prefs.SetInt("A", 2);
+             prefs.DeleteKey("B");
+         },
+         {{"A", 2}, {"C", 3}},
+         {"B"}},
+        {"wipe then write",
+         [](Prefs& prefs) {
+             prefs.DeleteAll();
+             prefs.SetString("D", "kept");
+         },
+         {{"D", std::string("kept")}, {"C", 3}},
+         {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file_.parent_path());
+        {
+            auto prefs = Open();
+            prefs->SetInt("A", 1);
+            prefs->SetInt("B", 1);
+            ASSERT_TRUE(prefs->Commit());
+            {
+                auto holder = SqlDatabase::Open(file_, nullptr);
+                ASSERT_TRUE(holder->Exec("BEGIN IMMEDIATE"));
+                c.change(*prefs);
+                EXPECT_FALSE(prefs->Commit());  // waits out the busy timeout
+                EXPECT_TRUE(prefs->HasPendingChanges());
+                EXPECT_TRUE(holder->Exec("ROLLBACK"));
+            }
+            prefs->SetInt("C", 3);
+            EXPECT_TRUE(prefs->Commit());
+            EXPECT_FALSE(prefs->HasPendingChanges());  // nothing left for the destructor
+        }
+        const auto prefs = Open();
+        for (const auto& entry : c.stored) ExpectStored(*prefs, entry);
+        for (const auto& key : c.gone) EXPECT_FALSE(prefs->HasKey(key)) << key;
+        EXPECT_EQ(CountRows(file_), static_cast<std::int64_t>(c.stored.size()));
+    }
+}
+
 TEST_F(PrefsFileTest, KeysAndValuesReachSqlVerbatim) {
     const std::vector<std::string> keys = {
         "PlayerBought3",
