@@ -221,25 +221,23 @@ TEST_F(UiWidgetTest, InputFieldTypingKeepsToItsLimitAndType) {
 
 TEST_F(UiWidgetTest, InputFieldTextIsDrawnLiterallyAndMasked) {
     InputField& field = Make<InputField>("Name", canvas, {0.5f, 0.5f}, {300, 40});
-    field.SetText("<color=red>x</color>");
-    UiDrawList list;
-    ui->BuildDrawList(list);
-    bool shown = false;
-    for (const UiDrawCommand& c : list.Commands()) {
-        if (c.kind != UiDrawCommand::Kind::Text) continue;
-        ASSERT_EQ(c.runs.size(), 1u);
-        EXPECT_EQ(c.runs[0].text, "<color=red>x</color>");
-        shown = true;
-    }
-    EXPECT_TRUE(shown);
-    field.contentType = InputField::ContentType::Password;
-    list.Clear();
-    ui->BuildDrawList(list);
-    for (const UiDrawCommand& c : list.Commands()) {
-        if (c.kind == UiDrawCommand::Kind::Text) {
-            EXPECT_EQ(c.runs[0].text, std::string(20, '*'));
+    const auto drawnTexts = [&] {
+        UiDrawList list;
+        ui->BuildDrawList(list);
+        std::vector<std::string> texts;
+        for (const UiDrawCommand& c : list.Commands()) {
+            if (c.kind != UiDrawCommand::Kind::Text) continue;
+            for (const auto& run : c.runs) texts.push_back(run.text);
         }
-    }
+        return texts;
+    };
+    field.SetText("<color=red>x</color>");
+    EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"<color=red>x</color>"}));
+    // One star per character, a two-byte one included; never the text itself.
+    field.contentType = InputField::ContentType::Password;
+    EXPECT_EQ(drawnTexts(), (std::vector<std::string>{std::string(20, '*')}));
+    field.SetText("Zoë9");
+    EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"****"}));
 }
 
 TEST_F(UiWidgetTest, TappingElsewhereEndsTheEditWithoutSubmitting) {
