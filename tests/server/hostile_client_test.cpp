@@ -106,6 +106,17 @@ TEST_F(HostileClient, EveryAttackIsRefusedOrDroppedAndTheRoomGoesOn) {
              raw.Send(net::Instantiate{{victim + 1}, "PlayerPref", {}, {}, 0, false, 0, {}});
          },
          false, "is not free in the sender's block"},
+        // Sent raw: the client library would not send these at all.
+        {"transfer of another's object to itself", true,
+         [](RawPeer& raw, std::int32_t actor, std::int32_t victim) {
+             raw.Send(net::TransferOwnership{victim, actor});
+         },
+         false, "transfer of"},
+        {"takeover of a fixed object", true,
+         [](RawPeer& raw, std::int32_t, std::int32_t victim) {
+             raw.Send(net::RequestOwnership{victim});
+         },
+         false, "takeover of fixed object"},
     };
     for (const Attack& attack : attacks) {
         RawPeer& raw = Raw();
@@ -122,6 +133,7 @@ TEST_F(HostileClient, EveryAttackIsRefusedOrDroppedAndTheRoomGoesOn) {
         } else {
             PumpFor(0.15);
             EXPECT_FALSE(raw.disconnected) << attack.name;
+            EXPECT_EQ(b_->net.FindView(a_view_)->owner, a_->net.LocalActor()) << attack.name;
             raw.Send(net::LeaveRoom{});
         }
         EXPECT_TRUE(ServerLogHas(attack.log_part)) << attack.name;
