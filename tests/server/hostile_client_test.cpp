@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/net/nickname_bound_cases.h"
 #include "server_test_support.h"
 
 namespace tess::testing {
@@ -188,6 +189,24 @@ TEST_F(HostileClient, AnotherProtocolVersionIsToldWhy) {
     EXPECT_EQ(refused->code, static_cast<std::uint16_t>(ErrorCode::ProtocolMismatch));
     EXPECT_NE(refused->reason.find("protocol version " + std::to_string(net::kProtocolVersion + 1)),
               std::string::npos);
+}
+
+using HelloBound = ServerTest;
+
+// A nickname at its bound is welcome; one byte more is refused at the hello.
+TEST_F(HelloBound, ANicknameExactlyAtItsBoundIsWelcomeAndOneByteMoreIsRefused) {
+    for (const auto& c : NicknameBoundCases()) {
+        RawPeer& raw = Raw();
+        raw.SendHello(c.nickname);
+        ASSERT_TRUE(PumpUntil([&] {
+            return raw.Last<net::Welcome>() != nullptr || raw.disconnected;
+        })) << c.name;
+        EXPECT_EQ(raw.Last<net::Welcome>() != nullptr, c.accepted) << c.name;
+        if (!c.accepted) {
+            EXPECT_TRUE(PumpUntil([&] { return raw.disconnected; })) << c.name;
+        }
+    }
+    EXPECT_TRUE(ServerLogHas("unreadable hello"));
 }
 
 TEST_F(HostileClient, SilentPeersAreDroppedAfterTheHelloTimeout) {

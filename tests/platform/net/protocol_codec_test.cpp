@@ -7,6 +7,8 @@
 #include <limits>
 #include <set>
 
+#include "platform/net/nickname_bound_cases.h"
+
 namespace tess::net {
 namespace {
 
@@ -294,6 +296,24 @@ TEST(ProtocolCodec, EncoderRefusesWhatTheDecoderWouldRefuse) {
     EXPECT_FALSE(EncodeMessage(bytes, SetRoomFlags{true, true, 256}));
     EXPECT_FALSE(EncodeMessage(bytes, Instantiate{{1}, "A", {NAN, 0, 0}, {}, 0, false, 0, {}}));
     EXPECT_TRUE(bytes.empty());
+}
+
+TEST(ProtocolCodec, NicknameBoundIsExactInBytes) {
+    for (const auto& c : testing::NicknameBoundCases()) {
+        std::vector<std::uint8_t> encoded;
+        EXPECT_EQ(EncodeMessage(encoded, SetNickname{c.nickname}), c.accepted) << c.name;
+
+        std::vector<std::uint8_t> hello;
+        ByteWriter w(hello);
+        WriteHello(w, c.nickname);
+        std::vector<ToServerMessage> decoded;
+        std::string error;
+        EXPECT_EQ(DecodeToServerPacket(hello, decoded, error), c.accepted) << c.name << error;
+        if (c.accepted) {
+            ASSERT_EQ(decoded.size(), 1u) << c.name;
+            EXPECT_EQ(std::get<Hello>(decoded[0]).nickname, c.nickname) << c.name;
+        }
+    }
 }
 
 TEST(ProtocolCodec, HelloVersionIsReadBeforeTheRest) {
