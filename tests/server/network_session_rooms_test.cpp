@@ -249,7 +249,8 @@ TEST_F(SessionTest, OfflineModeEndsAnOnlineConnectionAndIsKeptWhenRepeated) {
 TEST_F(SessionTest, PingAndServerClockAreReported) {
     SessionMember& a = InRoom("a");
     PumpFor(1.5);
-    EXPECT_GE(a.session->PingMilliseconds(), 0);
+    // The transport's smoothed round trip never settles at zero, so zero means no measure.
+    EXPECT_GT(a.session->PingMilliseconds(), 0);
     EXPECT_LT(a.session->PingMilliseconds(), 1000);
     const double before = a.session->ServerTime();
     PumpFor(0.3);
