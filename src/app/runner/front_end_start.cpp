@@ -1,8 +1,6 @@
 #include "app/runner/front_end_start.h"
 
-#include <chrono>
 #include <ostream>
-#include <thread>
 
 #include "front_end/authentication_man.h"
 #include "front_end/front_end_components.h"
@@ -38,10 +36,11 @@ bool StartFromBoot(EngineContext& context, std::ostream& err) {
     return false;
 }
 
-void PaceWhileSigningIn(const EngineContext& context) {
+bool NeedsRealTime(const EngineContext& context) {
     const Authentication_Man* signIn = context.FindObjectOfType<Authentication_Man>(true);
-    if (!signIn || !signIn->SignInPending()) return;
-    std::this_thread::sleep_for(std::chrono::duration<double>(context.Time().FixedDeltaTime()));
+    if (signIn && signIn->SignInPending()) return true;
+    const NetworkSession* session = SessionOf(context);
+    return session && session->HasSocket();
 }
 
 bool QuitWasRequested(const EngineContext& context) {

@@ -16,10 +16,11 @@ bool PrepareFrontEnd(EngineContext& context, const RunnerOptions& options, std::
 // Loads the boot scene (build index 0), where a player's start begins.
 bool StartFromBoot(EngineContext& context, std::ostream& err);
 
-// Fixed-step runs step game time faster than the clock, but a sign-in waits on the network
-// in real time: while the boot waits for one, this holds the frame to the fixed step in real
-// time, so the connect timeout and the server's answer come at the game time they would.
-void PaceWhileSigningIn(const EngineContext& context);
+// Fixed-step runs step game time faster than the clock, but the network answers in real
+// time: while a sign-in is pending or the room connection has a socket, frames keep the
+// wall clock, so timeouts, the server's answers and script steps come at the game time they
+// would for a player.
+bool NeedsRealTime(const EngineContext& context);
 
 // True once the game asked to quit (the quit dialog, a failed boot); run loops stop then.
 bool QuitWasRequested(const EngineContext& context);

@@ -8,6 +8,7 @@
 
 #include "app/runner/front_end_start.h"
 #include "app/runner/match_start.h"
+#include "app/runner/real_time_pacer.h"
 #include "app/runner/runner_report.h"
 #include "app/runner/script_player.h"
 #include "match/game_components.h"
@@ -62,13 +63,14 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
         options.frames ? *options.frames
                        : static_cast<int>(std::lround(options.seconds.value_or(kDefaultSeconds) /
                                                       context.Time().FixedDeltaTime()));
+    RealTimePacer pacer(context.Time().FixedDeltaTime());
     for (int i = 0; i < frames; ++i) {
         if (GameManager* hub = GameManager::Instance(context)) {
             hub->SetKeyPoll(keys);
             hub->SetControlSource(player);
         }
         player->BeforeFrame(context, *keys);
-        PaceWhileSigningIn(context);
+        pacer.BeforeFrame(options.realtime || NeedsRealTime(context));
         context.RunFrames(1);
         keys->EndFrame();
         if (QuitWasRequested(context)) break;

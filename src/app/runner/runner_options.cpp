@@ -97,6 +97,8 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
         const std::string_view arg = args[i];
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--realtime") {
+            o.realtime = true;
         } else if (arg == "--from-boot") {
             o.fromBoot = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -132,11 +134,12 @@ std::string RunnerUsage() {
     return "usage: tessmara [--headless] [--mode NAME] [--scene NAME] [--seed N] [--data-dir DIR]\n"
            "                [--content-dir DIR] [--frames N | --seconds S] [--script FILE]\n"
            "                [--report FILE|-] [--screenshot FILE] [--from-boot]\n"
-           "                [--server HOST[:PORT]]\n"
+           "                [--server HOST[:PORT]] [--realtime]\n"
            "Runs the game in a window when there is a display, else headless. With --headless\n"
-           "no window opens: the game runs at the fixed step and, with --report, writes a JSON\n"
-           "report of what happened. --screenshot FILE renders --frames frames (default 120)\n"
-           "and writes the last one as a PNG. --from-boot starts where a player's start does,\n"
+           "no window opens: the game runs at the fixed step (in real time while it has a server\n"
+           "connection, or always with --realtime) and, with --report, writes a JSON report of\n"
+           "what happened. --screenshot FILE renders --frames frames (default 120) and writes\n"
+           "the last one as a PNG. --from-boot starts where a player's start does,\n"
            "at the boot scene; --server names the room server for this run only, leaving the\n"
            "stored server setting as it is (docs/runner.md).\n";
 }

@@ -25,6 +25,7 @@ struct RunnerOptions {
     std::string screenshot;         // --screenshot FILE: render, write a PNG, exit
     bool fromBoot = false;          // --from-boot: start at the boot scene (also the default)
     std::string server;             // --server HOST[:PORT]: the server of this run only
+    bool realtime = false;          // --realtime: a headless run keeps the wall clock throughout
 };
 
 struct ParseResult {

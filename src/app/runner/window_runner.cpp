@@ -8,6 +8,7 @@
 #include "app/runner/front_end_start.h"
 #include "app/runner/headless_runner.h"
 #include "app/runner/match_start.h"
+#include "app/runner/real_time_pacer.h"
 #include "app/runner/runner_report.h"
 #include "app/runner/script_player.h"
 #include "match/game_components.h"
@@ -96,6 +97,7 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
     const auto player = std::make_shared<ScriptPlayer>(std::move(script));
     const int budget = FrameBudget(options);
     int counted = 0, waited = 0;
+    RealTimePacer pacer(context.Time().FixedDeltaTime());
     while (budget < 0 || counted < budget) {
         if (GameManager* hub = GameManager::Instance(context)) {
             hub->SetKeyPoll(keys);
@@ -107,7 +109,7 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
             window->CaptureNextFrame(options.screenshot, onCaptured);
         }
         if (screenshot) {
-            PaceWhileSigningIn(context);
+            pacer.BeforeFrame(NeedsRealTime(context));
             context.RunFrames(1);
         } else {
             context.Tick(
