@@ -3,6 +3,7 @@
 #include "camera_input_hud/hud_health_slider.h"
 #include "camera_input_hud/hud_info.h"
 #include "camera_input_hud/hud_read_outs.h"
+#include "camera_input_hud/match_hud.h"
 #include "platform/core/component_registry.h"
 
 namespace tess {
@@ -11,6 +12,7 @@ void RegisterHudComponents(ComponentRegistry& registry) {
     registry.Register<HealthSlider>("HealthSlider");
     registry.Register<Info>("Info");
     registry.Register<HudReadOuts>("HudReadOuts");
+    registry.Register<MatchHud>("MatchHud");
 }
 
 }  // namespace tess

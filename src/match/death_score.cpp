@@ -8,9 +8,25 @@
 #include "platform/content/content_library.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
+#include "platform/ui/text.h"
 #include "player/player.h"
 
 namespace tess {
+
+namespace {
+
+void SetLabel(const Ref<Text>& label, const std::string& value) {
+    if (Text* text = label.Get(); text && text->GetText() != value) text->SetText(value);
+}
+
+}  // namespace
+
+void KillStat::VisitFields(FieldVisitor& v) {
+    v.Field("PosLabel", PosLabel);
+    v.Field("NameLabel", NameLabel);
+    v.Field("KillsLabel", KillsLabel);
+    v.Field("KilledLabel", KilledLabel);
+}
 
 void KillStat::Update() {
     Player* player = ThePlayer.Get();
@@ -23,6 +39,14 @@ void KillStat::Update() {
     NameText = player->TheName;
     KillsText = std::to_string(player->Kills);
     KilledText = std::to_string(player->Killed);
+    ShowTexts();
+}
+
+void KillStat::ShowTexts() const {
+    SetLabel(PosLabel, ThePosText);
+    SetLabel(NameLabel, NameText);
+    SetLabel(KillsLabel, KillsText);
+    SetLabel(KilledLabel, KilledText);
 }
 
 void DeathScore::VisitFields(FieldVisitor& v) {
@@ -100,6 +124,11 @@ void FreezeScoreboard(GameObject& modeObject) {
     std::vector<DeathScore*> scores;
     modeObject.GetComponentsInChildren(scores, true);
     for (DeathScore* score : scores) score->SetEnabled(false);
+    for (DeathScore* score : scores) {
+        for (const Ref<KillStat>& row : score->TheSpawned) {
+            if (KillStat* stat = row.Get()) stat->SetEnabled(false);
+        }
+    }
     std::vector<KillStat*> rows;
     modeObject.GetComponentsInChildren(rows, true);
     for (KillStat* row : rows) row->SetEnabled(false);

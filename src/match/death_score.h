@@ -12,20 +12,29 @@ namespace tess {
 class GameManager;
 class GameObject;
 class Player;
+class Text;
 class Transform;
 
-// One row of the kill scoreboard.
+// One row of the kill scoreboard. The texts are kept as strings and put on the row's labels,
+// which a row template without a drawn form may leave out.
 class KillStat final : public Behaviour {
 public:
+    void VisitFields(FieldVisitor& v) override;
     void Update() override;
 
     int ThePos = 0;
-    // Label texts the HUD shows.
     std::string ThePosText;
     std::string KillsText;
     std::string KilledText;
     std::string NameText;
     Ref<Player> ThePlayer;
+    Ref<Text> PosLabel;
+    Ref<Text> NameLabel;
+    Ref<Text> KillsLabel;
+    Ref<Text> KilledLabel;
+
+private:
+    void ShowTexts() const;
 };
 
 // The kill scoreboard of the modes that keep a death score: one row per player, ordered by
@@ -52,7 +61,8 @@ private:
     bool Order();
 };
 
-// Disables the scoreboard and its rows below `modeObject`, which freezes the final table.
+// Disables the scoreboard behaviours below `modeObject` and every row they made (the rows may
+// stand in the HUD, away from the mode), which freezes the final table.
 void FreezeScoreboard(GameObject& modeObject);
 
 }  // namespace tess

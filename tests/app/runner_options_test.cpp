@@ -8,10 +8,11 @@ namespace {
 TEST(RunnerOptions, ParsesTheFullCommandLine) {
     const ParseResult r = ParseRunnerOptions({"--headless", "--mode", "SinglePlayer", "--seed", "42",
                                               "--data-dir", "/tmp/d", "--seconds", "10", "--report", "-",
-                                              "--realtime"});
+                                              "--realtime", "--name", "Robin"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_TRUE(r.options.realtime);
+    EXPECT_EQ(r.options.name, "Robin");
     EXPECT_EQ(r.options.mode, "SinglePlayer");
     EXPECT_EQ(r.options.seed, 42u);
     EXPECT_EQ(r.options.dataDir, "/tmp/d");

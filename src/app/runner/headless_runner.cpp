@@ -24,6 +24,12 @@ constexpr double kDefaultSeconds = 10.0;
 
 }  // namespace
 
+bool OnlineStartFailed(const OnlineStart* online, std::ostream& err) {
+    if (!online || !online->Failed()) return false;
+    err << "tessmara: " << online->Error() << "\n";
+    return true;
+}
+
 bool LoadScriptOption(const RunnerOptions& options, RunnerScript& script, std::ostream& err) {
     if (options.script.empty()) return true;
     std::string error;
@@ -55,7 +61,10 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
     Engine engine(EngineOptionsFor(options));
     EngineContext& context = engine.Context();
     InstallGame(context, engine.Content());
-    if (!CheckBuildScenes(engine, err) || !StartRun(context, options, err)) return kExitUsage;
+    std::unique_ptr<OnlineStart> online;
+    if (!CheckBuildScenes(engine, err) || !StartRun(context, options, err, online)) {
+        return kExitUsage;
+    }
 
     auto keys = std::make_shared<ScriptKeys>();
     const auto player = std::make_shared<ScriptPlayer>(std::move(script));
@@ -70,14 +79,16 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
             hub->SetControlSource(player);
         }
         player->BeforeFrame(context, *keys);
-        pacer.BeforeFrame(options.realtime || NeedsRealTime(context));
+        if (online) online->BeforeFrame(context);
+        if (online && online->Failed()) break;
+        pacer.BeforeFrame(options.realtime || online || NeedsRealTime(context));
         context.RunFrames(1);
         keys->EndFrame();
         if (QuitWasRequested(context)) break;
     }
-    return WriteReport(BuildReport(context, RunsMatch(options)), options.report, out, err)
-               ? kExitOk
-               : kExitFailure;
+    const bool reported =
+        WriteReport(BuildReport(context, RunsMatch(options)), options.report, out, err);
+    return OnlineStartFailed(online.get(), err) || !reported ? kExitFailure : kExitOk;
 }
 
 }  // namespace tess

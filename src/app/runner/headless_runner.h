@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 
+#include "app/runner/online_start.h"
 #include "app/runner/runner_options.h"
 #include "app/runner/runner_script.h"
 #include "platform/engine.h"
@@ -24,5 +25,7 @@ EngineOptions EngineOptionsFor(const RunnerOptions& options);
 // The content's build scene table (build.json): false, naming the file and what is wrong with
 // it on `err`, when no run could start from it.
 bool CheckBuildScenes(Engine& engine, std::ostream& err);
+// True, with the reason on `err`, when the online start of a --mode run failed (exit status 1).
+bool OnlineStartFailed(const OnlineStart* online, std::ostream& err);
 
 }  // namespace tess

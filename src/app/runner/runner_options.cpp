@@ -86,6 +86,11 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
              o.screenshot = v;
              return !v.empty();
          }},
+        {"--name",
+         [&](std::string_view v) {
+             o.name = v;
+             return !v.empty();
+         }},
         {"--server",
          [&](std::string_view v) {
              o.server = v;
@@ -134,7 +139,7 @@ std::string RunnerUsage() {
     return "usage: tessmara [--headless] [--mode NAME] [--scene NAME] [--seed N] [--data-dir DIR]\n"
            "                [--content-dir DIR] [--frames N | --seconds S] [--script FILE]\n"
            "                [--report FILE|-] [--screenshot FILE] [--from-boot]\n"
-           "                [--server HOST[:PORT]] [--realtime]\n"
+           "                [--server HOST[:PORT]] [--realtime] [--name NAME]\n"
            "Runs the game in a window when there is a display, else headless. With --headless\n"
            "no window opens: the game runs at the fixed step (in real time while it has a server\n"
            "connection, or always with --realtime) and, with --report, writes a JSON report of\n"

@@ -26,6 +26,7 @@ struct RunnerOptions {
     bool fromBoot = false;          // --from-boot: start at the boot scene (also the default)
     std::string server;             // --server HOST[:PORT]: the server of this run only
     bool realtime = false;          // --realtime: a headless run keeps the wall clock throughout
+    std::string name;               // --name NAME: the player's name (stored as "TheName")
 };
 
 struct ParseResult {

@@ -85,7 +85,8 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
     // Screenshots step the fixed frame, as headless runs do, so they show the same moment
     // whatever the machine's speed.
     window->SetPacing(!screenshot);
-    if (!StartRun(context, options, err)) return kExitUsage;
+    std::unique_ptr<OnlineStart> online;
+    if (!StartRun(context, options, err, online)) return kExitUsage;
     AddFallbackCamera(context);
 
     bool captured = !screenshot;
@@ -104,12 +105,14 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
             hub->SetControlSource(player);
         }
         player->BeforeFrame(context, *keys);
+        if (online) online->BeforeFrame(context);
+        if (online && online->Failed()) break;
         const bool waiting = screenshot && waited < kMaxSetupFrames && MatchSettingUp(context);
         if (screenshot && !waiting && counted + 1 == budget) {
             window->CaptureNextFrame(options.screenshot, onCaptured);
         }
         if (screenshot) {
-            pacer.BeforeFrame(NeedsRealTime(context));
+            pacer.BeforeFrame(online || NeedsRealTime(context));
             context.RunFrames(1);
         } else {
             context.Tick(
@@ -123,7 +126,8 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
     }
     const bool reported =
         WriteReport(BuildReport(context, RunsMatch(options)), options.report, out, err);
-    return captured && reported ? kExitOk : kExitFailure;
+    const bool failed = OnlineStartFailed(online.get(), err);
+    return captured && reported && !failed ? kExitOk : kExitFailure;
 }
 
 }  // namespace tess

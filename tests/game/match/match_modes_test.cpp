@@ -10,7 +10,10 @@
 #include "match/game_manager.h"
 #include "match/timed_match_mode.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_driver.h"
 #include "player/player.h"
 
 namespace tess {
@@ -81,7 +84,34 @@ TEST(TimedMatchMode, ShowsTheClockAndThePlayerCountWhileWaiting) {
     EXPECT_EQ(mode->PlayerCountText, "0/8 Players");
 }
 
-TEST(TimedMatchMode, TheMatchEndsInTheGameOverLayer) {
+bool Shown(const Ref<GameObject>& layer) {
+    const GameObject* object = layer.Get();
+    return object && object->ActiveInHierarchy();
+}
+
+std::string LabelText(GameFixture& game, std::string_view name) {
+    const GameObject* widget = FindWidget(game.Context(), name);
+    const Text* text = widget ? widget->GetComponent<Text>() : nullptr;
+    return text ? text->GetText() : "<no label " + std::string(name) + ">";
+}
+
+TEST(TimedMatchMode, TheClockAndTheWaitingBannerAreDrawnWhileWaiting) {
+    GameFixture game;
+    ASSERT_TRUE(game.StartMatch("DeathMatch"));
+    ASSERT_TRUE(game.RunUntilSetUp());
+    game.RunSeconds(0.1);
+    TimedMatchMode* mode = ActiveTimedMode(*game.Hub());
+    ASSERT_NE(mode, nullptr);
+    mode->TheTime = 75.5f;
+    game.RunSeconds(0.1);
+    EXPECT_TRUE(Shown(mode->WaitingForPlayersObj));
+    EXPECT_TRUE(Shown(mode->InGameHUD));
+    EXPECT_FALSE(Shown(mode->GameOverHUD));
+    EXPECT_EQ(LabelText(game, "Clock/ClockText"), mode->TimeText);
+    EXPECT_EQ(LabelText(game, "Waiting/PlayerCountText"), mode->PlayerCountText);
+}
+
+TEST(TimedMatchMode, TheMatchEndsInTheGameOverLayerWithTheFinalBoardAndTheWayToTheLobby) {
     GameFixture game;
     ASSERT_TRUE(game.StartMatch("DeathMatch"));
     ASSERT_TRUE(game.RunUntilSetUp());
@@ -90,13 +120,44 @@ TEST(TimedMatchMode, TheMatchEndsInTheGameOverLayer) {
     ASSERT_NE(mode, nullptr);
     mode->TheTime = 0.1f;
     ASSERT_TRUE(game.RunUntil([&] { return Started(game); }, 2.0));
+    Player& local = *game.LocalPlayer();
+    local.TheName = "Robin";
+    local.Kills = 3;
+    std::vector<Ref<GameObject>>& players = game.Hub()->ThePlayers;
+    if (std::none_of(players.begin(), players.end(),
+                     [&](const Ref<GameObject>& p) { return p.Get() == &local.Object(); }))
+        players.emplace_back(&local.Object());
+    EXPECT_FALSE(Shown(mode->WaitingForPlayersObj));
     mode->TheTime = 0.1f;
     ASSERT_TRUE(game.RunUntil([&] { return mode->IsGameOver; }, 2.0));
     game.RunSeconds(0.2);
+    EXPECT_TRUE(Shown(mode->GameOverHUD));
+    EXPECT_FALSE(Shown(mode->InGameHUD));
+    EXPECT_FALSE(Shown(mode->InGameMainHUD));
+    EXPECT_EQ(LabelText(game, "GameOver/WinnerText"), "Robin wins with 3 kills");
+
+    // The board is frozen: a kill after the end changes no row.
     std::vector<DeathScore*> scores;
     mode->Object().GetComponentsInChildren(scores, true);
     ASSERT_EQ(scores.size(), 1u);
     EXPECT_FALSE(scores[0]->Enabled());
+    ASSERT_EQ(scores[0]->TheSpawned.size(), 1u);
+    const KillStat* row = scores[0]->TheSpawned[0].Get();
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->Object().ActiveInHierarchy()) << "the row is drawn on the final board";
+    const Text* kills = row->KillsLabel.Get();
+    ASSERT_NE(kills, nullptr);
+    local.Kills = 4;
+    game.RunSeconds(0.1);
+    EXPECT_EQ(kills->GetText(), "3");
+
+    ASSERT_TRUE(TapWidget(game.Context(), "GameOver/LobbyBtn"));
+    ASSERT_TRUE(game.RunUntil(
+        [&] {
+            const Scene* scene = game.Context().ActiveScene();
+            return scene && scene->Name() == "Lobby";
+        },
+        3.0));
 }
 
 // A scoreboard over the local character and extra characters with given kills.
