@@ -287,11 +287,7 @@ void EngineContext::DestroyObjectNow(GameObject& object) {
         }
         o->MarkDestroyed();
     }
-    Transform& transform = *object.transform_;
-    if (transform.parent_) {
-        transform.parent_->RemoveChild(&transform);
-        transform.parent_ = nullptr;
-    }
+    object.transform_->CutFromParent();
     // Scenes own the objects: dropping them from the lists frees them, children included.
     std::vector<Scene*> touched;
     for (GameObject* o : subtree) {

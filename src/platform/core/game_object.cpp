@@ -38,6 +38,14 @@ GameObject::GameObject(EngineContext& context, Scene& scene, std::string name)
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetLayer(int layer) {
+    const int valid = (layer >= 0 && layer < 32) ? layer : 0;
+    if (valid == layer_) return;
+    layer_ = valid;
+    // Whoever watches this object's transform (the physics world) reads its layer too.
+    transform_->Changed();
+}
+
 void GameObject::SetLayerRecursively(int layer) {
     SetLayer(layer);
     for (Transform* child : transform_->Children()) child->Object().SetLayerRecursively(layer);

@@ -27,7 +27,7 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int Layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = (layer >= 0 && layer < 32) ? layer : 0; }
+    void SetLayer(int layer);
     void SetLayerRecursively(int layer);
 
     bool ActiveSelf() const { return activeSelf_; }

@@ -20,7 +20,7 @@ Vector3 Transform::Position() const {
 }
 
 void Transform::SetPosition(const Vector3& p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 Quaternion Transform::Rotation() const {
@@ -28,12 +28,13 @@ Quaternion Transform::Rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-    localRotation_ = parent_ ? (parent_->Rotation().Inverse() * q).Normalized() : q.Normalized();
+    SetLocalRotation(parent_ ? parent_->Rotation().Inverse() * q : q);
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    SetPosition(p);
-    SetRotation(q);
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    localRotation_ = parent_ ? (parent_->Rotation().Inverse() * q).Normalized() : q.Normalized();
+    Changed();
 }
 
 Vector3 Transform::LossyScale() const {
@@ -53,7 +54,7 @@ void Transform::Translate(const Vector3& delta, Space relativeTo) {
 void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
     const Quaternion q = Quaternion::Euler(eulerDegrees);
     if (relativeTo == Space::Self) {
-        localRotation_ = (localRotation_ * q).Normalized();
+        SetLocalRotation(localRotation_ * q);
     } else {
         SetRotation(q * Rotation());
     }
@@ -89,14 +90,22 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 position = Position();
     const Quaternion rotation = Rotation();
     const Vector3 scale = LossyScale();
-    if (parent_) parent_->RemoveChild(this);
+    if (parent_) {
+        parent_->AddObservedCount(-observedBelow_);
+        parent_->RemoveChild(this);
+    }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        parent_->AddObservedCount(observedBelow_);
+    }
     if (worldPositionStays) {
-        SetPosition(position);
-        SetRotation(rotation);
+        localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+        localRotation_ = parent_ ? (parent_->Rotation().Inverse() * rotation).Normalized()
+                                 : rotation.Normalized();
         localScale_ = parent_ ? SafeDivide(scale, parent_->LossyScale()) : scale;
     }
+    Changed();
     Object().OnParentChanged();
 }
 
@@ -105,6 +114,35 @@ void Transform::DetachChildren() {
 }
 
 void Transform::RemoveChild(const Transform* child) { std::erase(children_, child); }
+
+void Transform::CutFromParent() {
+    if (!parent_) return;
+    parent_->AddObservedCount(-observedBelow_);
+    parent_->RemoveChild(this);
+    parent_ = nullptr;
+}
+
+void Transform::AddObserver(TransformObserver& observer) {
+    observers_.push_back(&observer);
+    AddObservedCount(1);
+}
+
+void Transform::RemoveObserver(TransformObserver& observer) {
+    const auto it = std::find(observers_.begin(), observers_.end(), &observer);
+    if (it == observers_.end()) return;
+    observers_.erase(it);
+    AddObservedCount(-1);
+}
+
+void Transform::AddObservedCount(std::int64_t delta) {
+    for (Transform* t = this; t; t = t->parent_) t->observedBelow_ += delta;
+}
+
+void Transform::NotifyObservers() {
+    // Index loops: an observer only takes note, but stays safe if it adds another.
+    for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnTransformChanged(*this);
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->Changed();
+}
 
 int Transform::SiblingIndex() const {
     if (!parent_) return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -10,19 +11,43 @@ namespace tess {
 
 enum class Space { World, Self };
 
+class Transform;
+
+// Told when the world pose of a watched transform may have changed: its own local values,
+// a parent's, or its place in the hierarchy. Called in the middle of whatever moved it, so
+// an observer only takes note and does its work later.
+class TransformObserver {
+public:
+    virtual void OnTransformChanged(Transform& changed) = 0;
+
+protected:
+    ~TransformObserver() = default;
+};
+
 // Position, rotation and scale of a game object relative to its parent. Every game
 // object has exactly one, created with it. World values are derived from the parent
-// chain on request, so a parent moving never leaves a child stale.
+// chain on request, so a parent moving never leaves a child stale. Whoever caches a world
+// pose watches the transform (AddObserver) and hears of every change to it or above it;
+// walking down to tell them costs nothing below a transform that nobody watches.
 class Transform final : public Component {
 public:
     Vector3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        Changed();
+    }
     Quaternion LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = q.Normalized(); }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = q.Normalized();
+        Changed();
+    }
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Changed();
+    }
     Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& degrees) { localRotation_ = Quaternion::Euler(degrees); }
+    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
     Vector3 Position() const;
     void SetPosition(const Vector3& p);
@@ -69,16 +94,32 @@ public:
     // Depth-first search for a descendant with this name.
     Transform* FindDeep(std::string_view name) const;
 
+    // The observer hears of changes until removed; it must be removed before it dies.
+    void AddObserver(TransformObserver& observer);
+    void RemoveObserver(TransformObserver& observer);
+    // Tells the observers of this transform and below that something they read changed
+    // (for state outside the pose, such as the object's layer).
+    void Changed() {
+        if (observedBelow_ != 0) NotifyObservers();
+    }
+
 private:
     friend class GameObject;
     friend class EngineContext;
     void RemoveChild(const Transform* child);
+    // Unhooks from the parent without a notification, for an object being destroyed.
+    void CutFromParent();
+    void NotifyObservers();
+    void AddObservedCount(std::int64_t delta);
 
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::vector<TransformObserver*> observers_;
+    // Observers on this transform and all below it: changes are told only where this is set.
+    std::int64_t observedBelow_ = 0;
 };
 
 }  // namespace tess

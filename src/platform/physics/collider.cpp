@@ -20,11 +20,19 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
+    if (!watching_) GetTransform().AddObserver(*this);
+    watching_ = true;
     if (PhysicsWorld* world = Context().Service<PhysicsWorld>()) world->AttachCollider(*this);
 }
 
 void Collider::OnDisable() {
+    if (watching_) GetTransform().RemoveObserver(*this);
+    watching_ = false;
     if (world_) world_->DetachCollider(*this);
+}
+
+void Collider::OnTransformChanged(Transform&) {
+    if (world_) world_->ColliderMoved(*this);
 }
 
 void Collider::VisitFields(FieldVisitor& v) {

@@ -5,6 +5,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/math.h"
+#include "platform/core/transform.h"
 
 namespace tess {
 
@@ -52,13 +53,15 @@ struct Bounds {
 // Base of every collider. It joins the world's PhysicsWorld while it is enabled on an active
 // object: as part of the nearest Rigidbody at or above its object (one compound body), or as
 // a static collider that follows its transform when that moves. Shape sizes are scaled by the
-// transform's lossy scale.
-class Collider : public Behaviour {
+// transform's lossy scale. While enabled it watches its transform, so that the world pushes
+// a static collider only when it (or a parent) moved.
+class Collider : public Behaviour, public TransformObserver {
 public:
     ~Collider() override;
     bool UsesFrameCallbacks() const override { return false; }
     void OnEnable() override;
     void OnDisable() override;
+    void OnTransformChanged(Transform& changed) override;
     void VisitFields(FieldVisitor& v) override;
 
     ColliderShape Shape() const { return shape_; }
@@ -100,6 +103,7 @@ private:
     PhysicsWorld* world_ = nullptr;
     // The Bullet object it is part of: its own, or its body's compound.
     PhysicsProxy* proxy_ = nullptr;
+    bool watching_ = false;
 };
 
 class BoxCollider final : public Collider {

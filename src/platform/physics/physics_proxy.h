@@ -119,7 +119,8 @@ public:
     // Pose last pushed to or read from Bullet, to notice transform changes.
     WorldPose synced;
     std::uint32_t layerBits = 0;
-    Vector3 centerOfMass;              // Body: in the body frame
+    bool queued = false;   // Collider: waiting in the world's list of moved static colliders
+    Vector3 centerOfMass;  // Body: in the body frame
     Vector3 inertia = Vector3::One();  // Body: diagonal, about the centre of mass
     float innerRadius = 0.0f;          // Body: smallest child, for swept collision
     Vector3 preStepVelocity;

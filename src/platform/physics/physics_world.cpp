@@ -150,10 +150,13 @@ PhysicsProxy& PhysicsWorld::CreateProxy(int kind) {
     proxy->index = proxies_.size();
     PhysicsProxy& ref = *proxy;
     proxies_.push_back(std::move(proxy));
+    moversStale_ = true;
     return ref;
 }
 
 void PhysicsWorld::DestroyProxy(PhysicsProxy& proxy) {
+    if (proxy.queued) std::erase(movedStatics_, &proxy);
+    moversStale_ = true;
     const std::size_t index = proxy.index;
     std::swap(proxies_[index], proxies_.back());
     proxies_[index]->index = index;
@@ -414,6 +417,7 @@ void PhysicsWorld::AttachBody(Rigidbody& body) {
         } else if (collider->IsTrigger() || collider->Shape() == ColliderShape::Mesh) {
             if (old->body && old->body->proxy_) std::erase(old->body->proxy_->followers, old);
             old->body = &body;
+            moversStale_ = true;
             proxy.followers.push_back(old);
             BuildStandalone(*old);
             continue;
@@ -683,13 +687,30 @@ void PhysicsWorld::SyncTransforms() {
     PushTransforms(false);
 }
 
+void PhysicsWorld::ColliderMoved(Collider& collider) {
+    PhysicsProxy* proxy = collider.proxy_;
+    if (!proxy || proxy->GetKind() != Kind::Collider || proxy->body || proxy->queued) return;
+    proxy->queued = true;
+    movedStatics_.push_back(proxy);
+}
+
+void PhysicsWorld::RefreshMovers() {
+    if (!moversStale_) return;
+    movers_.clear();
+    for (const auto& proxy : proxies_) {
+        if (proxy->GetKind() != Kind::Collider || proxy->body) movers_.push_back(proxy.get());
+    }
+    moversStale_ = false;
+}
+
 void PhysicsWorld::PushTransforms(bool stepping) {
     std::vector<Collider*> moved;
     moved.swap(scratchColliders_);
     moved.clear();
-    // Index loop: pushing never adds or removes proxies, only rebuilds them in place.
-    for (std::size_t i = 0; i < proxies_.size(); ++i) {
-        PhysicsProxy& proxy = *proxies_[i];
+    RefreshMovers();
+    // Pushing never adds or removes proxies, only rebuilds them in place.
+    for (PhysicsProxy* mover : movers_) {
+        PhysicsProxy& proxy = *mover;
         switch (proxy.GetKind()) {
             case Kind::Body:
                 PushBody(proxy, stepping, moved);
@@ -702,6 +723,15 @@ void PhysicsWorld::PushTransforms(bool stepping) {
                 break;
         }
     }
+    // Static colliders are pushed only when their transform told us it changed.
+    std::vector<PhysicsProxy*> statics;
+    statics.swap(movedStatics_);
+    for (PhysicsProxy* proxy : statics) {
+        proxy->queued = false;
+        PushCollider(*proxy, moved);
+    }
+    statics.clear();
+    movedStatics_.swap(statics);
     // Colliders that were reparented find their new body (or become static).
     for (Collider* collider : moved) ReattachCollider(*collider);
     moved.clear();
@@ -827,8 +857,9 @@ void PhysicsWorld::PushController(PhysicsProxy& proxy) {
 }
 
 void PhysicsWorld::PullBodies() {
-    for (const auto& entry : proxies_) {
-        PhysicsProxy& proxy = *entry;
+    RefreshMovers();
+    for (PhysicsProxy* mover : movers_) {
+        PhysicsProxy& proxy = *mover;
         if (proxy.GetKind() != Kind::Body) continue;
         Rigidbody& body = *proxy.body;
         const btRigidBody& rigid = *proxy.RigidBody();

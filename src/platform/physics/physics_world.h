@@ -151,6 +151,9 @@ private:
     std::uint32_t MaskForLayers(std::uint32_t layerBits) const;
 
     // Step phases.
+    // Told by a collider's transform; queues a static collider for the next push.
+    void ColliderMoved(Collider& collider);
+    void RefreshMovers();
     void PushTransforms(bool stepping);
     void PushBody(PhysicsProxy& proxy, bool stepping, std::vector<Collider*>& moved);
     void PushCollider(PhysicsProxy& proxy, std::vector<Collider*>& moved);
@@ -175,6 +178,11 @@ private:
     bool queriesHitTriggers_ = true;
     float stepDt_ = 0.02f;
     std::vector<Collider*> scratchColliders_;
+    // Everything pushed every step: bodies, controllers and colliders that follow a body.
+    // Static colliders stay off it and wait in movedStatics_ when they moved.
+    std::vector<PhysicsProxy*> movers_;
+    bool moversStale_ = true;
+    std::vector<PhysicsProxy*> movedStatics_;
 };
 
 // Registers every physics component kind under its class name so content can create them.

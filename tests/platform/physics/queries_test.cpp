@@ -192,6 +192,75 @@ TEST_F(PhysicsQueries, MovedStaticColliderIsFoundWhereItIsNow) {
     EXPECT_NEAR(bounds.min.z, 4.0f, 1e-3f);
 }
 
+// A static collider two levels down, and each way its world pose can change from above or by
+// itself: the world must see it where it is now, not where it was pushed last.
+TEST_F(PhysicsQueries, StaticColliderIsFoundWhereItsParentsPutItNow) {
+    struct Case {
+        const char* change;
+        void (*apply)(GameObject& root, GameObject& arm, GameObject& wall, GameObject& elsewhere);
+        Vector3 centre;  // where the wall's centre ends up, from the case's origin
+        float half;      // its half size along the ray
+    };
+    const Case cases[] = {
+        {"grandparent moves",
+         [](GameObject& root, GameObject&, GameObject&, GameObject&) {
+             root.GetTransform().Translate({0, 0, 10});
+         },
+         {0, 0, 15},
+         0.5f},
+        {"parent turns",
+         [](GameObject&, GameObject& arm, GameObject&, GameObject&) {
+             arm.GetTransform().SetLocalRotation(Quaternion::Euler({0, 90, 0}));
+         },
+         {5, 0, 0},
+         0.5f},
+        {"grandparent grows",
+         [](GameObject& root, GameObject&, GameObject&, GameObject&) {
+             root.GetTransform().SetLocalScale({2, 2, 2});
+         },
+         {0, 0, 10},
+         1.0f},
+        {"reparented in place",
+         [](GameObject&, GameObject&, GameObject& wall, GameObject& elsewhere) {
+             wall.GetTransform().SetParent(&elsewhere.GetTransform(), false);
+         },
+         {30, 0, 5},
+         0.5f},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        x += 100.0f;
+        const Vector3 origin{x, 0, 0};
+        GameObject& root = Object("Root", origin);
+        GameObject& arm = context.CreateObject("Arm", &root.GetTransform());
+        GameObject& wall = context.CreateObject("Wall", &arm.GetTransform());
+        wall.GetTransform().SetLocalPosition({0, 0, 5});
+        wall.AddComponent<BoxCollider>();
+        GameObject& elsewhere = Object("Elsewhere", origin + Vector3{30, 0, 0});
+        context.RunFrames(1);
+        ASSERT_TRUE(world.Raycast(origin, {0, 0, 1}, 6.0f));
+
+        c.apply(root, arm, wall, elsewhere);
+        context.RunFrames(1);
+        EXPECT_FALSE(world.Raycast(origin, {0, 0, 1}, 6.0f));
+        const Vector3 centre = origin + c.centre;
+        RaycastHit hit;
+        ASSERT_TRUE(world.Raycast(centre - Vector3{0, 0, 5}, {0, 0, 1}, hit, 10.0f));
+        EXPECT_EQ(hit.object, &wall);
+        EXPECT_NEAR(hit.distance, 5.0f - c.half, 1e-3f);
+    }
+}
+
+TEST_F(PhysicsQueries, StaticColliderMovedToAnIgnoredLayerIsNoLongerHit) {
+    GameObject& wall = Box("Wall", {0, 0, 5}, {1, 1, 1});
+    context.RunFrames(1);
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 10.0f));
+    wall.SetLayer(layer::IgnoreRaycast);
+    context.RunFrames(1);
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 10.0f));
+}
+
 TEST_F(PhysicsQueries, DestroyedColliderLeavesTheWorld) {
     GameObject& crate = Box("Crate", {0, 0, 5}, {1, 1, 1});
     GameObject& barrel = Object("Barrel", {0, 0, 10});
