@@ -8,14 +8,6 @@
 
 namespace tess {
 
-namespace {
-
-void Show(const Ref<Text>& label, const std::string& value) {
-    if (Text* text = label.Get(); text && text->GetText() != value) text->SetText(value);
-}
-
-}  // namespace
-
 void HudReadOuts::VisitFields(FieldVisitor& v) {
     v.Field("ARAmmoText", ARAmmoText);
     v.Field("ShotgunAmmoText", ShotgunAmmoText);
@@ -26,10 +18,10 @@ void HudReadOuts::VisitFields(FieldVisitor& v) {
 void HudReadOuts::LateUpdate() {
     const GameManager* hub = GameManager::Instance(Context());
     if (!hub) return;
-    Show(ARAmmoText, hub->ARAmmoText);
-    Show(ShotgunAmmoText, hub->ShotgunAmmoText);
-    Show(RocketAmmoText, hub->RocketAmmoText);
-    Show(PingText, hub->PingText);
+    ShowText(ARAmmoText, hub->ARAmmoText);
+    ShowText(ShotgunAmmoText, hub->ShotgunAmmoText);
+    ShowText(RocketAmmoText, hub->RocketAmmoText);
+    ShowText(PingText, hub->PingText);
 }
 
 }  // namespace tess

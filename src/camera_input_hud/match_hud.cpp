@@ -14,10 +14,6 @@ namespace tess {
 
 namespace {
 
-void SetLabel(const Ref<Text>& label, const std::string& value) {
-    if (Text* text = label.Get(); text && text->GetText() != value) text->SetText(value);
-}
-
 void SetShown(const Ref<GameObject>& object, bool shown) {
     if (GameObject* o = object.Get(); o && o->ActiveSelf() != shown) o->SetActive(shown);
 }
@@ -51,12 +47,12 @@ void MatchHud::LateUpdate() {
 }
 
 void MatchHud::ShowMode(const GameManager& hub, const TimedMatchMode& mode) {
-    SetLabel(ClockText, mode.TimeText);
-    SetLabel(PlayerCountText, mode.PlayerCountText);
+    ShowText(ClockText, mode.TimeText);
+    ShowText(PlayerCountText, mode.PlayerCountText);
     const GameMode* catalogueMode = hub.ActiveMode.Get();
     SetShown(Board, catalogueMode && catalogueMode->UseDeathScore);
     PlaceBoard(mode.IsGameOver);
-    SetLabel(WinnerText, mode.IsGameOver ? WinnerLine(hub) : std::string());
+    ShowText(WinnerText, mode.IsGameOver ? WinnerLine(hub) : std::string());
 }
 
 void MatchHud::PlaceBoard(bool gameOver) {

@@ -13,14 +13,6 @@
 
 namespace tess {
 
-namespace {
-
-void SetLabel(const Ref<Text>& label, const std::string& value) {
-    if (Text* text = label.Get(); text && text->GetText() != value) text->SetText(value);
-}
-
-}  // namespace
-
 void KillStat::VisitFields(FieldVisitor& v) {
     v.Field("PosLabel", PosLabel);
     v.Field("NameLabel", NameLabel);
@@ -43,10 +35,10 @@ void KillStat::Update() {
 }
 
 void KillStat::ShowTexts() const {
-    SetLabel(PosLabel, ThePosText);
-    SetLabel(NameLabel, NameText);
-    SetLabel(KillsLabel, KillsText);
-    SetLabel(KilledLabel, KilledText);
+    ShowText(PosLabel, ThePosText);
+    ShowText(NameLabel, NameText);
+    ShowText(KillsLabel, KillsText);
+    ShowText(KilledLabel, KilledText);
 }
 
 void DeathScore::VisitFields(FieldVisitor& v) {

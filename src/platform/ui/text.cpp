@@ -47,4 +47,8 @@ void Text::Paint(const UiNode& node, UiDrawList& out, double /*realTime*/) const
                 alignment, wrap);
 }
 
+void ShowText(const Ref<Text>& label, const std::string& value) {
+    if (Text* text = label.Get(); text && text->GetText() != value) text->SetText(value);
+}
+
 }  // namespace tess

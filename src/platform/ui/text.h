@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/engine_object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/ui_draw_list.h"
@@ -39,5 +40,9 @@ private:
     mutable bool parsedRich_ = true;
     mutable bool parsed_ = false;
 };
+
+// Puts `value` on a read-out label that may be missing; an unchanged text is left alone, so
+// its markup is not parsed again every frame.
+void ShowText(const Ref<Text>& label, const std::string& value);
 
 }  // namespace tess
