@@ -8,11 +8,14 @@ namespace {
 TEST(RunnerOptions, ParsesTheFullCommandLine) {
     const ParseResult r = ParseRunnerOptions({"--headless", "--mode", "SinglePlayer", "--seed", "42",
                                               "--data-dir", "/tmp/d", "--seconds", "10", "--report", "-",
-                                              "--realtime", "--name", "Robin"});
+                                              "--realtime", "--name", "Robin", "--trace", "t.jsonl",
+                                              "--trace-every", "5"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_TRUE(r.options.realtime);
     EXPECT_EQ(r.options.name, "Robin");
+    EXPECT_EQ(r.options.trace, "t.jsonl");
+    EXPECT_EQ(r.options.traceEvery, 5);
     EXPECT_EQ(r.options.mode, "SinglePlayer");
     EXPECT_EQ(r.options.seed, 42u);
     EXPECT_EQ(r.options.dataDir, "/tmp/d");
@@ -39,6 +42,7 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--frames", "12x"}, "bad value for --frames: \"12x\""},
         {{"--seconds", "-1"}, "bad value for --seconds: \"-1\""},
         {{"--seed", "abc"}, "bad value for --seed: \"abc\""},
+        {{"--trace-every", "0"}, "bad value for --trace-every: \"0\""},
         {{"--frames", "5", "--seconds", "1"}, "give --frames or --seconds, not both"},
         {{"--from-boot", "--mode", "Test"}, "--from-boot starts at the boot scene; it takes no --mode or --scene"},
         {{"--server", "bad host"},

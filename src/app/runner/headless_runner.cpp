@@ -10,6 +10,7 @@
 #include "app/runner/match_start.h"
 #include "app/runner/real_time_pacer.h"
 #include "app/runner/runner_report.h"
+#include "app/runner/runner_trace.h"
 #include "app/runner/script_player.h"
 #include "match/game_components.h"
 #include "match/game_manager.h"
@@ -57,6 +58,8 @@ EngineOptions EngineOptionsFor(const RunnerOptions& options) {
 int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
     RunnerScript script;
     if (!LoadScriptOption(options, script, err)) return kExitUsage;
+    RunnerTrace trace;
+    if (!trace.Open(options.trace, options.traceEvery, err)) return kExitFailure;
 
     Engine engine(EngineOptionsFor(options));
     EngineContext& context = engine.Context();
@@ -83,6 +86,7 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
         if (online && online->Failed()) break;
         pacer.BeforeFrame(options.realtime || online || NeedsRealTime(context));
         context.RunFrames(1);
+        trace.AfterFrame(context);
         keys->EndFrame();
         if (QuitWasRequested(context)) break;
     }

@@ -91,6 +91,12 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
              o.name = v;
              return !v.empty();
          }},
+        {"--trace",
+         [&](std::string_view v) {
+             o.trace = v;
+             return !v.empty();
+         }},
+        {"--trace-every", [&](std::string_view v) { return ParsePositiveInt(v, o.traceEvery); }},
         {"--server",
          [&](std::string_view v) {
              o.server = v;
@@ -140,13 +146,15 @@ std::string RunnerUsage() {
            "                [--content-dir DIR] [--frames N | --seconds S] [--script FILE]\n"
            "                [--report FILE|-] [--screenshot FILE] [--from-boot]\n"
            "                [--server HOST[:PORT]] [--realtime] [--name NAME]\n"
+           "                [--trace FILE [--trace-every N]]\n"
            "Runs the game in a window when there is a display, else headless. With --headless\n"
            "no window opens: the game runs at the fixed step (in real time while it has a server\n"
            "connection, or always with --realtime) and, with --report, writes a JSON report of\n"
-           "what happened. --screenshot FILE renders --frames frames (default 120) and writes\n"
-           "the last one as a PNG. --from-boot starts where a player's start does,\n"
-           "at the boot scene; --server names the room server for this run only, leaving the\n"
-           "stored server setting as it is (docs/runner.md).\n";
+           "what happened; --trace FILE writes a JSON line per frame (or every N).\n"
+           "--screenshot FILE renders --frames frames (default 120) and writes the last one as\n"
+           "a PNG. --from-boot starts where a player's start does, at the boot scene; --server\n"
+           "names the room server for this run only, leaving the stored server setting as it is\n"
+           "(docs/runner.md).\n";
 }
 
 }  // namespace tess

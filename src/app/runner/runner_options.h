@@ -27,6 +27,8 @@ struct RunnerOptions {
     std::string server;             // --server HOST[:PORT]: the server of this run only
     bool realtime = false;          // --realtime: a headless run keeps the wall clock throughout
     std::string name;               // --name NAME: the player's name (stored as "TheName")
+    std::string trace;              // --trace FILE: a JSON line per traced frame
+    int traceEvery = 1;             // --trace-every N
 };
 
 struct ParseResult {

@@ -4,8 +4,11 @@
 #include <ostream>
 
 #include "app/runner/front_end_start.h"
+#include "app/runner/online_report.h"
 #include "match/game_manager.h"
 #include "match/match_readout.h"
+#include "platform/physics/character_controller.h"
+#include "player/player.h"
 #include "vehicles/vehicle_readout.h"
 #include "platform/core/engine_context.h"
 
@@ -25,6 +28,13 @@ nlohmann::json LogLines(const Log& log) {
     return lines;
 }
 
+nlohmann::json LocalVelocity(const EngineContext& context) {
+    const GameManager* hub = GameManager::Instance(context);
+    const Player* player = hub ? hub->LocalCharacter() : nullptr;
+    const CharacterController* controller = player ? player->controller.Get() : nullptr;
+    return controller ? Vec(controller->Velocity()) : nlohmann::json(nullptr);
+}
+
 nlohmann::json MatchReport(const EngineContext& context) {
     const MatchReadout match = ReadMatch(context);
     nlohmann::json report;
@@ -39,6 +49,7 @@ nlohmann::json MatchReport(const EngineContext& context) {
             {"position", Vec(p.position)},     {"euler", Vec(p.euler)}, {"grounded", p.grounded},
             {"crouching", p.crouching},        {"health", p.health},    {"shield", p.shield},
             {"IsGameStarted", p.IsGameStarted}};
+        report["localPlayer"]["velocity"] = LocalVelocity(context);
         report["localPlayer"]["heldItem"] = p.heldItem;
         report["localPlayer"]["bullets"] = p.bullets;
         report["localPlayer"]["ammo"] = {
@@ -81,6 +92,7 @@ nlohmann::json BuildReport(EngineContext& context, bool match) {
     match = match || GameManager::Instance(context) != nullptr;
     nlohmann::json report = match ? MatchReport(context) : nlohmann::json::object();
     report["frontEnd"] = FrontEndReport(context);
+    report["online"] = OnlineReport(context);
     const Clock& clock = context.Time();
     report["frames"] = clock.FrameCount();
     report["gameTime"] = clock.Time();

@@ -10,6 +10,7 @@
 #include "app/runner/match_start.h"
 #include "app/runner/real_time_pacer.h"
 #include "app/runner/runner_report.h"
+#include "app/runner/runner_trace.h"
 #include "app/runner/script_player.h"
 #include "match/game_components.h"
 #include "match/game_manager.h"
@@ -65,6 +66,8 @@ bool HasDisplay() {
 int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
     RunnerScript script;
     if (!LoadScriptOption(options, script, err)) return kExitUsage;
+    RunnerTrace trace;
+    if (!trace.Open(options.trace, options.traceEvery, err)) return kExitFailure;
 
     EngineOptions engineOptions = EngineOptionsFor(options);
     engineOptions.audioDevice = true;  // the window plays its sound
@@ -118,6 +121,7 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
             context.Tick(
                 static_cast<float>(counted == 0 ? 1.0 / 60.0 : window->LastFrameSeconds()));
         }
+        trace.AfterFrame(context);
         keys->EndFrame();
         ++(waiting ? waited : counted);
         if (window->QuitRequested() || QuitWasRequested(context) || TimeIsUp(options, context)) {
