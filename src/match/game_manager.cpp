@@ -155,7 +155,7 @@ void GameManager::LoadWorld(WorldType type) {
         context.UnloadScene(WorldTypeName(loadedworld));
     }
     loadedworld = type;
-    context.LoadSceneAdditive(WorldTypeName(type));
+    worldLoad_ = context.LoadSceneAdditive(WorldTypeName(type));
 }
 
 void GameManager::AddSetupTime() {
@@ -165,7 +165,7 @@ void GameManager::AddSetupTime() {
 // ---- Set-up ----------------------------------------------------------------------------
 
 void GameManager::setUp() {
-    if (Init || !ActiveMode) return;
+    if (Init || !ActiveMode || !SetupError.empty()) return;
     // Every wait comes before the first step with a side effect, so a repeated set-up never
     // appends the catalogues twice or joins the room twice.
     if (SetupMustWait()) {
@@ -196,6 +196,13 @@ Routine GameManager::SetUpLater() {
 bool GameManager::SetupMustWait() {
     if (SetupTimestamp > Now()) return true;
     if (!ActiveWorld) {
+        if (WorldLoadFailed()) {
+            SetupError = "The world \"" + std::string(WorldTypeName(loadedworld)) +
+                         "\" could not be loaded. Go back to the lobby?";
+            Context().GetLog().Error("Match set-up stopped: " +
+                                     std::string(WorldTypeName(loadedworld)) + " did not load");
+            return true;
+        }
         // The world scene registers at its first frame; spawning before it would have no
         // spawn positions.
         if (!loggedWorldWait_) Context().GetLog().Info("Waiting for the world to register");
@@ -203,6 +210,10 @@ bool GameManager::SetupMustWait() {
         return true;
     }
     return WaitForHouseManager();
+}
+
+bool GameManager::WorldLoadFailed() const {
+    return worldLoad_ && worldLoad_->isDone && worldLoad_->failed;
 }
 
 bool GameManager::WaitForHouseManager() {

@@ -266,10 +266,13 @@ public:
     bool inwaitingarea = false;
     WorldType loadedworld = WorldType::None;
     bool Init = false;
+    // Why the set-up stopped for good ("" while it can go on): the world did not load.
+    std::string SetupError;
     Ref<ModeSwitchable> fuelUi;
 
 private:
     bool SetupMustWait();
+    bool WorldLoadFailed() const;
     bool WaitForHouseManager();
     Routine SetUpLater();
     void ActivateModeSubsystems();
@@ -306,6 +309,7 @@ private:
     std::shared_ptr<const KeyPoll> deviceKeys_;
     std::weak_ptr<const ControlSource> controlSource_;
     bool loggedWorldWait_ = false;
+    std::shared_ptr<const SceneOperation> worldLoad_;
     std::vector<std::int32_t> knownMembers_;
 };
 

@@ -68,9 +68,17 @@ void GameFixture::SetSilentWorld(WorldType type) {
     worlds_[std::string(WorldTypeName(type))] = {{}, {}, false};
 }
 
-bool GameFixture::BuildWorld(EngineContext& context, Scene& scene, std::string& /*error*/) {
+void GameFixture::SetBrokenWorld(WorldType type) {
+    worlds_[std::string(WorldTypeName(type))] = {{}, {}, false, false};
+}
+
+bool GameFixture::BuildWorld(EngineContext& context, Scene& scene, std::string& error) {
     WorldSpec layout{{{0, 0, 0}, {20, 0, 0}, {40, 0, 0}}, {}, true};
     if (const auto it = worlds_.find(scene.Name()); it != worlds_.end()) layout = it->second;
+    if (!layout.builds) {
+        error = "layout.json: expected a list of blocks";
+        return false;
+    }
     AddBox(context, "Ground", {0, -0.5f, 0}, {600, 1, 600}, {}, "Concrete");
     if (!layout.registers) return true;
     GameObject& object = context.CreateObject("World");

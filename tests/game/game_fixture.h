@@ -42,6 +42,8 @@ public:
     void SetWorld(WorldType type, std::vector<Vector3> spawns, WorldBuilder extra = {});
     // A world scene that builds its ground but never registers a World.
     void SetSilentWorld(WorldType type);
+    // A world scene whose layout cannot be built: its load fails.
+    void SetBrokenWorld(WorldType type);
 
     // Whether the modes' match scripts run, or are held so that a test starts the match
     // (sets `IsGameStarted`) itself.
@@ -64,6 +66,7 @@ private:
         std::vector<Vector3> spawns;
         WorldBuilder extra;
         bool registers = true;
+        bool builds = true;
     };
     bool BuildWorld(EngineContext& context, Scene& scene, std::string& error);
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "front_end/dialog.h"
+#include "front_end/loading_setup.h"
 #include "game/game_fixture.h"
 #include "match/actual_game_mode.h"
 #include "match/house_spawn_source.h"
@@ -13,6 +15,9 @@
 #include "match/spawn_points.h"
 #include "match/world.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_driver.h"
 #include "platform/network/network_view.h"
 #include "player/player.h"
 
@@ -145,6 +150,32 @@ TEST_F(GameManagerTest, SetUpWaitsForAWorldThatHasNotRegistered) {
     game.RunSeconds(0.1);
     ASSERT_NE(game.LocalPlayer(), nullptr);
     EXPECT_NEAR(game.LocalPlayer()->GetTransform().Position().x, 7.0f, 0.01f);
+}
+
+TEST_F(GameManagerTest, AWorldThatFailsToLoadStopsTheSetUpWithAnErrorAndTheWayToTheLobby) {
+    game.SetBrokenWorld(WorldType::OnlineWorld);
+    ASSERT_TRUE(game.StartMatch("SinglePlayer"));
+    EXPECT_FALSE(game.RunUntilSetUp(3.0));
+    EXPECT_EQ(game.Hub()->SetupError,
+              "The world \"OnlineWorld\" could not be loaded. Go back to the lobby?");
+    EXPECT_EQ(game.LogCount("Waiting for the world to register"), 0);
+    const Loading_Setup* cover = game.Context().FindObjectOfType<Loading_Setup>(true);
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FALSE(cover->Object().ActiveInHierarchy());
+    const Dialog* dialog = game.Context().FindObjectOfType<Dialog>(true);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->Object().ActiveInHierarchy());
+    EXPECT_EQ(dialog->ActiveDiag, TheDialogs::GoToLobby);
+    ASSERT_NE(dialog->Header.Get(), nullptr);
+    EXPECT_EQ(dialog->Header->GetText(), "Error");
+
+    ASSERT_TRUE(TapWidget(game.Context(), "DialogOk"));
+    EXPECT_TRUE(game.RunUntil(
+        [&] {
+            const Scene* scene = game.Context().ActiveScene();
+            return scene && scene->Name() == "Lobby";
+        },
+        3.0));
 }
 
 TEST_F(GameManagerTest, SetUpRunsItsStepsInOrderOnceAfterWaitingForTheHouses) {
