@@ -259,6 +259,8 @@ private:
         out.collider = hit.collider;
         out.object = &hit.collider->Object();
         out.rigidbody = hit.collider->AttachedRigidbody();
+        // A body asleep (a parked car) wakes when someone walks into it.
+        if (out.rigidbody) out.rigidbody->WakeUp();
         out.point = hit.point;
         out.normal = hit.normal;
         out.moveDirection = direction;

@@ -25,9 +25,13 @@ constexpr unsigned kRayFlags = btTriangleRaycastCallback::kF_FilterBackfaces |
                                btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 
 // Broadphase test: standalone colliders are decided here; compound bodies per child later.
-bool AcceptObject(const btBroadphaseProxy* proxy, std::uint32_t mask, bool triggers) {
+// Everything of the `ignored` body (its compound and the colliders that follow it) is left
+// out before the narrowphase.
+bool AcceptObject(const btBroadphaseProxy* proxy, std::uint32_t mask, bool triggers,
+                  const Rigidbody* ignored = nullptr) {
     const PhysicsProxy* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     if (!p) return false;
+    if (ignored && p->Body() == ignored) return false;
     if (p->GetKind() == Kind::Body) return true;
     if (!MaskHasLayer(mask, p->collider->Object().Layer())) return false;
     return triggers || !p->collider->IsTrigger();
@@ -61,11 +65,12 @@ btScalar KeepNearest(std::vector<QueryHit>& hits, const QueryHit& hit) {
 
 class ClosestRay final : public btCollisionWorld::RayResultCallback {
 public:
-    ClosestRay(std::uint32_t mask, bool triggers) : mask_(mask), triggers_(triggers) {
+    ClosestRay(std::uint32_t mask, bool triggers, const Rigidbody* ignored = nullptr)
+        : mask_(mask), triggers_(triggers), ignored_(ignored) {
         m_flags = kRayFlags;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return AcceptObject(proxy, mask_, triggers_);
+        return AcceptObject(proxy, mask_, triggers_, ignored_);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
                              bool normalInWorldSpace) override {
@@ -85,6 +90,7 @@ public:
 private:
     std::uint32_t mask_;
     bool triggers_;
+    const Rigidbody* ignored_;
 };
 
 class AllRays final : public btCollisionWorld::RayResultCallback {
@@ -222,12 +228,18 @@ void PhysicsWorld::FillHit(RaycastHit& hit, Collider& collider, const Vector3& p
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                            float maxDistance, std::uint32_t mask, QueryTriggers triggers) const {
+    return RaycastIgnoring(nullptr, origin, direction, hit, maxDistance, mask, triggers);
+}
+
+bool PhysicsWorld::RaycastIgnoring(const Rigidbody* ignored, const Vector3& origin,
+                                   const Vector3& direction, RaycastHit& hit, float maxDistance,
+                                   std::uint32_t mask, QueryTriggers triggers) const {
     if (!ValidCast(origin, direction, maxDistance)) return false;
     const Vector3 dir = direction.Normalized();
     const float length = ClipRayLength(origin, maxDistance);
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + dir * length);
-    ClosestRay callback(mask, ResolveTriggers(triggers));
+    ClosestRay callback(mask, ResolveTriggers(triggers), ignored);
     native_->world->rayTest(from, to, callback);
     if (!callback.collider_) return false;
     const float distance = callback.m_closestHitFraction * length;

@@ -40,6 +40,9 @@ struct BodyWaker final : btBroadphaseAabbCallback {
     }
 };
 
+// How far above the ground a body on wheels can ride: suspension travel plus tyre radius.
+constexpr float kWheelReach = 1.5f;
+
 int AsFilter(std::uint32_t bits) {
     return static_cast<int>(bits);
 }
@@ -154,8 +157,21 @@ PhysicsProxy& PhysicsWorld::CreateProxy(int kind) {
     return ref;
 }
 
+void PhysicsWorld::WakeBodiesNear(const btVector3& min, const btVector3& max) {
+    // Bodies held up by wheel rays hang above what they stand on by the suspension's reach.
+    const btVector3 reach(kWheelReach, kWheelReach, kWheelReach);
+    BodyWaker waker;
+    native_->broadphase.aabbTest(min - reach, max + reach, waker);
+}
+
 void PhysicsWorld::DestroyProxy(PhysicsProxy& proxy) {
     if (proxy.queued) std::erase(movedStatics_, &proxy);
+    if (proxy.GetKind() == Kind::Collider && !proxy.body && proxy.InWorld()) {
+        // What slept on it would otherwise hang in the air.
+        btVector3 min, max;
+        proxy.Object()->getCollisionShape()->getAabb(proxy.Object()->getWorldTransform(), min, max);
+        WakeBodiesNear(min, max);
+    }
     moversStale_ = true;
     const std::size_t index = proxy.index;
     std::swap(proxies_[index], proxies_.back());
@@ -836,8 +852,7 @@ void PhysicsWorld::PushCollider(PhysicsProxy& proxy, std::vector<Collider*>& mov
                                                      newMax);
         newMin.setMin(oldMin);
         newMax.setMax(oldMax);
-        BodyWaker waker;
-        native_->broadphase.aabbTest(newMin, newMax, waker);
+        WakeBodiesNear(newMin, newMax);
     }
 }
 

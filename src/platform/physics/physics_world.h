@@ -15,6 +15,7 @@
 #include "platform/physics/rigidbody.h"
 
 class btDiscreteDynamicsWorld;
+class btVector3;
 
 namespace tess {
 
@@ -78,6 +79,12 @@ public:
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = kInfinity,
                  std::uint32_t mask = kDefaultRaycastLayers,
                  QueryTriggers triggers = QueryTriggers::UseGlobal) const;
+    // Raycast that passes through every collider of `ignored` (a wheel's own car), which
+    // Bullet then never tests. Null ignores nothing.
+    bool RaycastIgnoring(const Rigidbody* ignored, const Vector3& origin, const Vector3& direction,
+                         RaycastHit& hit, float maxDistance = kInfinity,
+                         std::uint32_t mask = kDefaultRaycastLayers,
+                         QueryTriggers triggers = QueryTriggers::UseGlobal) const;
     // Every collider along the ray, nearest first, one hit per collider. The vector form
     // reuses the caller's storage.
     void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits,
@@ -149,6 +156,8 @@ private:
     void RebuildCompound(PhysicsProxy& body);
     void AddToWorld(PhysicsProxy& proxy);
     std::uint32_t MaskForLayers(std::uint32_t layerBits) const;
+    // Wakes the bodies whose bounds come near a box, after what may carry them changed.
+    void WakeBodiesNear(const btVector3& min, const btVector3& max);
 
     // Step phases.
     // Told by a collider's transform; queues a static collider for the next push.

@@ -203,6 +203,12 @@ void Rigidbody::ApplyForce(const Vector3& force, const Vector3* worldPoint, Forc
     rigid.activate(true);
 }
 
+void Rigidbody::AddRestingForce(const Vector3& force, const Vector3& worldPoint) {
+    if (!Simulated() || !force.IsFinite() || !worldPoint.IsFinite()) return;
+    btRigidBody& rigid = *proxy_->RigidBody();
+    rigid.applyForce(ToBt(force), ToBt(worldPoint) - rigid.getCenterOfMassPosition());
+}
+
 void Rigidbody::ApplyTorque(const Vector3& torque, ForceMode mode) {
     if (!Simulated() || !torque.IsFinite()) return;
     btRigidBody& rigid = *proxy_->RigidBody();

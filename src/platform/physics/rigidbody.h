@@ -139,8 +139,12 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class WheelCollider;
 
     bool Simulated() const;  // in a world and not kinematic
+    // A force that holds the body up rather than moves it (a wheel's spring and grip): unlike
+    // AddForce it leaves the body's sleep alone, so a car standing still can fall asleep.
+    void AddRestingForce(const Vector3& force, const Vector3& worldPoint);
     void ApplyForce(const Vector3& force, const Vector3* worldPoint, ForceMode mode);
     void ApplyTorque(const Vector3& torque, ForceMode mode);
 

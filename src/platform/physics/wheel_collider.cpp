@@ -92,16 +92,10 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     rotation = steered_ * Quaternion::Euler(spinAngle_, 0.0f, 0.0f);
 }
 
-bool WheelCollider::CastGround(PhysicsWorld& world, const Vector3& origin, const Vector3& down,
-                               float length, RaycastHit& out) {
-    world.RaycastAll(origin, down, hits_, length, kGroundLayers, QueryTriggers::Ignore);
-    const Rigidbody* own = body_.Get();
-    for (const RaycastHit& hit : hits_) {
-        if (own && hit.rigidbody == own) continue;
-        out = hit;
-        return true;
-    }
-    return false;
+bool WheelCollider::CastGround(const PhysicsWorld& world, const Vector3& origin,
+                               const Vector3& down, float length, RaycastHit& out) const {
+    return world.RaycastIgnoring(body_.Get(), origin, down, out, length, kGroundLayers,
+                                 QueryTriggers::Ignore);
 }
 
 WheelCollider::TyreFrame WheelCollider::Frame(const Quaternion& steered,
@@ -166,11 +160,29 @@ void WheelCollider::SpinInAir(float dt) {
     extraSpin_ = 0.0f;
 }
 
+bool WheelCollider::KeepsSleeping(Rigidbody* body) {
+    const bool inputsChanged =
+        motorTorque != 0.0f || steerAngle != lastSteer_ || brakeTorque != lastBrake_;
+    lastSteer_ = steerAngle;
+    lastBrake_ = brakeTorque;
+    if (!body || !body->IsSleeping()) return false;
+    if (!inputsChanged) {
+        spin_ = 0.0f;
+        extraSpin_ = 0.0f;
+        return true;
+    }
+    body->WakeUp();
+    return false;
+}
+
 void WheelCollider::FixedUpdate() {
+    Rigidbody* body = FindBody();
+    // A car asleep stays where it is on the ground it last saw until it is hit, pushed, the
+    // ground under it moves or its driver gives an input.
+    if (KeepsSleeping(body)) return;
     PhysicsWorld* world = Context().Service<PhysicsWorld>();
     if (!world) return;
     const float dt = Context().Time().FixedDeltaTime();
-    Rigidbody* body = FindBody();
     Transform& transform = GetTransform();
     steered_ = transform.Rotation() * Quaternion::Euler(0.0f, steerAngle, 0.0f);
     mount_ = transform.TransformPoint(center);
@@ -225,8 +237,8 @@ void WheelCollider::FixedUpdate() {
     if (simulated) {
         forward = Longitudinal(frame, normalForce, massShare, gravity, dt);
         sideways = Lateral(frame, normalForce, massShare, gravity, dt);
-        body->AddForceAtPosition(up * normalForce + frame.forward * forward + frame.side * sideways,
-                                 wheelCentre);
+        body->AddRestingForce(up * normalForce + frame.forward * forward + frame.side * sideways,
+                              wheelCentre);
     } else {
         spin_ = radius > 0.0f ? frame.vLong / radius : 0.0f;
         extraSpin_ = 0.0f;

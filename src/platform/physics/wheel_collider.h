@@ -96,14 +96,17 @@ private:
     };
 
     Rigidbody* FindBody();
-    bool CastGround(PhysicsWorld& world, const Vector3& origin, const Vector3& down, float length,
-                    RaycastHit& out);
+    bool CastGround(const PhysicsWorld& world, const Vector3& origin, const Vector3& down,
+                    float length, RaycastHit& out) const;
     TyreFrame Frame(const Quaternion& steered, const Vector3& velocity) const;
     float Longitudinal(const TyreFrame& frame, float normalForce, float massShare,
                        const Vector3& gravity, float dt);
     float Lateral(const TyreFrame& frame, float normalForce, float massShare,
                   const Vector3& gravity, float dt) const;
     void SpinInAir(float dt);
+    // True while the body sleeps and no input changed: the wheel then does nothing. An input
+    // (torque, a new brake or steer value) wakes the body.
+    bool KeepsSleeping(Rigidbody* body);
     float Inertia() const { return 0.5f * mass * radius * radius; }
 
     Ref<Rigidbody> body_;
@@ -120,7 +123,8 @@ private:
     float spinAngle_ = 0.0f;  // degrees
     Quaternion steered_;
     Vector3 mount_;
-    std::vector<RaycastHit> hits_;
+    float lastSteer_ = 0.0f;
+    float lastBrake_ = 0.0f;
 };
 
 }  // namespace tess

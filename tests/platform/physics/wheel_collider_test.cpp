@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "physics_test_support.h"
+#include "platform/physics/character_controller.h"
 
 namespace tess::physics_test {
 namespace {
@@ -83,6 +85,87 @@ TEST_F(WheelScene, ACarSettlesOnItsSpringsWithEveryWheelGrounded) {
     }
     EXPECT_LT(car.body->Velocity().Magnitude(), 0.05f);
     EXPECT_GT(car.body->Position().y, 0.0f);
+}
+
+// A plate of the car's own body sits under every wheel mount, across each wheel's ray: the
+// wheels must stand on the road below it, not on the car.
+TEST_F(WheelScene, WheelRaysPassThroughTheirOwnCarToTheGround) {
+    Road();
+    const Car car = MakeCar({0, 0.6f, 0});
+    GameObject& plate = context.CreateObject("Plate", &car.body->GetTransform());
+    plate.GetTransform().SetLocalPosition({0, 0.15f, 0});
+    plate.AddComponent<BoxCollider>().SetSize({1.8f, 0.02f, 4.0f});
+    Run(3.0f);
+    for (WheelCollider* wheel : car.wheels) {
+        WheelHit hit;
+        ASSERT_TRUE(wheel->GetGroundHit(hit));
+        EXPECT_EQ(hit.object->Name(), "Ground");
+        Vector3 position;
+        Quaternion rotation;
+        wheel->GetWorldPose(position, rotation);
+        EXPECT_NEAR(position.y, kRadius, 0.02f);
+    }
+    EXPECT_LT(car.body->Velocity().Magnitude(), 0.05f);
+}
+
+// A parked car falls asleep on its springs (on a pad on the road), and whatever reaches it
+// wakes it again.
+TEST_F(WheelScene, AParkedCarSleepsUntilSomethingReachesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const Car& parked)> reach;
+    };
+    const Case cases[] = {
+        {"another car drives into it",
+         [this](const Car& parked) {
+             const Car other = MakeCar(parked.body->Position() + Vector3{0, 0.3f, -7});
+             for (std::size_t i = 2; i < 4; ++i) other.wheels[i]->motorTorque = 1500.0f;
+         }},
+        {"a crate drops on its roof",
+         [this](const Car& parked) {
+             Rigidbody& crate =
+                 FreeSphere("Crate", parked.body->Position() + Vector3{0, 3, 0}, 200.0f);
+             crate.SetUseGravity(true);
+         }},
+        {"someone walks into it",
+         [this](const Car& parked) {
+             GameObject& walker =
+                 Object("Walker", parked.body->Position() + Vector3{-2.5f, 0.9f, 0}, layer::Player);
+             CharacterController& controller = walker.AddComponent<CharacterController>();
+             for (int i = 0; i < 20; ++i) controller.Move({0.1f, -0.01f, 0});
+         }},
+        {"the pad under it is taken away",
+         [this](const Car& parked) {
+             context.Destroy(*context.Find(
+                 "Pad" + std::to_string(static_cast<int>(parked.body->Position().x))));
+         }},
+        {"its driver gives throttle",
+         [](const Car& parked) {
+             for (std::size_t i = 2; i < 4; ++i) parked.wheels[i]->motorTorque = 800.0f;
+         }},
+    };
+    Road();
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x += 20.0f;
+        Box("Pad" + std::to_string(static_cast<int>(x)), {x, 0.05f, 0}, {4, 0.1f, 6});
+        const Car parked = MakeCar({x, 0.7f, 0});
+        Run(4.0f);
+        ASSERT_TRUE(parked.body->IsSleeping());
+        const Vector3 asleep = parked.body->Position();
+        Run(1.0f);
+        EXPECT_EQ(parked.body->Position(), asleep);
+        for (WheelCollider* wheel : parked.wheels) EXPECT_TRUE(wheel->isGrounded());
+
+        c.reach(parked);
+        bool woke = false;
+        for (int i = 0; i < 150 && !woke; ++i) {
+            context.RunFrames(1);
+            woke = !parked.body->IsSleeping();
+        }
+        EXPECT_TRUE(woke);
+    }
 }
 
 struct SlopeCase {
