@@ -5,7 +5,8 @@
 // timers are out) and the two ragdoll flags of a mode that allows ragdolls. The owners'
 // updates are spread over the stream interval, so the server cannot bundle several of them
 // into one datagram towards the observer. Prints the figure and its ratio to the goal of
-// 1.5 KB/s (at most 1.0 meets it).
+// 1.5 KB/s (at most 1.0 meets it), and the datagrams the member receives per second with the
+// server on its send tick beside one that sends after every poll.
 //
 //   bench_bandwidth [MEMBERS] [SECONDS]
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,19 +113,28 @@ double Since(WallClock::time_point t0) {
     return std::chrono::duration<double>(WallClock::now() - t0).count();
 }
 
+// On its send tick the server sends as tessmara-server does; unpaced, after every poll.
+void PollServer(server::RoomServer& server, bool paced) {
+    if (paced) {
+        server.PollPaced(0);
+    } else {
+        server.Poll(0);
+    }
+}
+
 // Frames at 60 per second of real time for everyone, the server polled in between.
-void Run(server::RoomServer& server, std::vector<std::unique_ptr<RoomMember>>& members,
+void Run(server::RoomServer& server, bool paced, std::vector<std::unique_ptr<RoomMember>>& members,
          double seconds) {
     const WallClock::time_point start = WallClock::now();
     int frame = 0;
     while (Since(start) < seconds) {
-        server.Poll(0);
+        PollServer(server, paced);
         for (auto& m : members) m->context.Tick(static_cast<float>(kFrameSeconds));
         ++frame;
         const auto next = start + std::chrono::duration_cast<WallClock::duration>(
                                       std::chrono::duration<double>(frame * kFrameSeconds));
         while (WallClock::now() < next) {
-            server.Poll(0);
+            PollServer(server, paced);
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     }
@@ -138,12 +149,9 @@ std::size_t OneUpdateBytes() {
     return writer.Values().bytes.size();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int memberCount = argc > 1 ? std::max(2, std::atoi(argv[1])) : 8;
-    const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 10.0;
-
+// Prints the figures of one room and returns the datagrams per second its observer received;
+// nothing when the room did not come together.
+std::optional<double> Measure(int memberCount, double seconds, bool paced) {
     Log serverLog;
     server::ServerConfig config;
     config.bind = "127.0.0.1";
@@ -153,7 +161,7 @@ int main(int argc, char** argv) {
     auto server = server::RoomServer::Create(config, serverLog, error);
     if (!server) {
         std::fprintf(stderr, "bench_bandwidth: %s\n", error.c_str());
-        return 1;
+        return std::nullopt;
     }
     NetSettings connect;
     connect.server_port = server->Port();
@@ -166,15 +174,15 @@ int main(int argc, char** argv) {
         // Joins at different frames of the 100 ms stream interval, so the owners' updates
         // reach the server apart and each comes in a datagram of its own, as they do from
         // players on their own machines.
-        Run(*server, members, 0.3 + (i % 6) * kFrameSeconds);
+        Run(*server, paced, members, 0.3 + (i % 6) * kFrameSeconds);
         m.session->JoinOrCreateRoom("bandwidth");
-        Run(*server, members, 0.3);
+        Run(*server, paced, members, 0.3);
         if (!m.session->InRoom() || !m.session->Instantiate("Character", {}, {})) {
             std::fprintf(stderr, "bench_bandwidth: member %d did not get into the room\n", i);
-            return 1;
+            return std::nullopt;
         }
     }
-    Run(*server, members, 2.0);  // every copy exists and streams flow
+    Run(*server, paced, members, 2.0);  // every copy exists and streams flow
 
     RoomMember& observer = *members.front();
     std::vector<OnFootCharacter*> copies;
@@ -185,13 +193,13 @@ int main(int argc, char** argv) {
     if (static_cast<int>(copies.size()) != remotes) {
         std::fprintf(stderr, "bench_bandwidth: %zu remote characters, expected %d\n", copies.size(),
                      remotes);
-        return 1;
+        return std::nullopt;
     }
     std::size_t updatesBefore = 0;
     for (const OnFootCharacter* c : copies) updatesBefore += c->updatesRead;
     const NetClientStats before = observer.session->Stats();
     const WallClock::time_point t0 = WallClock::now();
-    Run(*server, members, seconds);
+    Run(*server, paced, members, seconds);
     const double elapsed = Since(t0);
     const NetClientStats after = observer.session->Stats();
     std::size_t updates = 0;
@@ -204,8 +212,9 @@ int main(int argc, char** argv) {
     const double perRemote = enetBytes / remotes / elapsed;
     const double perRemoteWire = (enetBytes + datagrams * kIpUdpHeaderBytes) / remotes / elapsed;
 
-    std::printf("room of %d members, %d remote on-foot characters, %.1f s measured\n", memberCount,
-                remotes, elapsed);
+    std::printf("%s: room of %d members, %d remote on-foot characters, %.1f s measured\n",
+                paced ? "on the send tick" : "sending after every poll", memberCount, remotes,
+                elapsed);
     std::printf("rates: %.0f stream updates and %d packet flushes per second\n",
                 observer.session->SerializationRate(), observer.session->SendRate());
     std::printf("one update: 31 values, %zu bytes of values\n", OneUpdateBytes());
@@ -219,5 +228,20 @@ int main(int argc, char** argv) {
         "ratio to the goal of %.0f B/s: %.2f (with IP/UDP headers %.2f); at most 1.0 "
         "meets it\n",
         kGoalBytesPerSecond, perRemote / kGoalBytesPerSecond, perRemoteWire / kGoalBytesPerSecond);
+    return datagrams / elapsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int memberCount = argc > 1 ? std::max(2, std::atoi(argv[1])) : 8;
+    const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 10.0;
+    const std::optional<double> unpaced = Measure(memberCount, seconds, false);
+    const std::optional<double> paced = Measure(memberCount, seconds, true);
+    if (!unpaced || !paced) return 1;
+    std::printf(
+        "datagrams per member per second: %.1f after every poll, %.1f on the send tick "
+        "(ratio %.2f)\n",
+        *unpaced, *paced, *paced / *unpaced);
     return 0;
 }

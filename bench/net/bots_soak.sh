@@ -2,6 +2,7 @@
 # Soak: a local tessmara-server under tessmara-bots, with the server's
 # resident memory sampled every 10 s.
 #   bench/net/bots_soak.sh [BIN_DIR] [BOTS] [SECONDS] [ROOM_SIZE]
+# SOAK_SERVER_ARGS adds server options (e.g. "--send-rate 0" to send after every poll).
 set -euo pipefail
 bin=${1:-build/release/bin}
 bots=${2:-1000}
@@ -17,7 +18,7 @@ cat > "$work/server.json" <<'JSON'
             "max_unused_guests": 1000000}}
 JSON
 "$bin/tessmara-server" --bind 127.0.0.1 --port 0 --db "$work/accounts.db" --max-peers 4095 \
-    --config "$work/server.json" 2> "$work/server.log" &
+    --config "$work/server.json" ${SOAK_SERVER_ARGS:-} 2> "$work/server.log" &
 server=$!
 port=""
 for _ in $(seq 100); do
@@ -27,7 +28,9 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 
-rss() { awk '/VmRSS/ {print $2 " kB"}' "/proc/$server/status"; }
+rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$server/status"; }
+rss() { echo "$(rss_kb) kB"; }
+rss_minute=
 /usr/bin/time -f "bots CPU: %U s user, %S s system, %M kB peak RSS" -o "$work/bots.time" \
     "$bin/tessmara-bots" --server "127.0.0.1:$port" --bots "$bots" --seconds "$seconds" \
     --room-size "$room_size" > "$work/bots.out" &
@@ -36,15 +39,24 @@ start=$(date +%s)
 while kill -0 "$bots_pid" 2>/dev/null; do
     sleep 10
     kill -0 "$bots_pid" 2>/dev/null || break
-    echo "server RSS at $(( $(date +%s) - start )) s: $(rss)"
+    elapsed=$(( $(date +%s) - start ))
+    echo "server RSS at $elapsed s: $(rss)"
+    if [ -z "$rss_minute" ] && [ "$elapsed" -ge 60 ]; then rss_minute=$(rss_kb); fi
 done
 set +e
 wait "$bots_pid"
 status=$?
 set -e
-echo "server RSS at the end: $(rss)"
+rss_end=$(rss_kb)
+echo "server RSS at the end: $rss_end kB"
+echo "server RSS per bot: $(( rss_end * 1024 / bots )) bytes"
+if [ -n "$rss_minute" ]; then
+    echo "server RSS from the first minute to the end: $rss_minute kB -> $rss_end kB ($(( rss_end - rss_minute )) kB)"
+fi
 ticks=$(getconf CLK_TCK)
-awk -v t="$ticks" -v s="$seconds" '{printf "server CPU: %.1f s over %s s (%.0f%% of one core)\n", ($14+$15)/t, s, 100*($14+$15)/t/s}' "/proc/$server/stat"
+awk -v t="$ticks" -v s="$seconds" -v n="$bots" '{c = ($14+$15)/t
+    printf "server CPU: %.1f s over %s s (%.0f%% of one core)\n", c, s, 100*c/s
+    printf "server CPU per bot: %.3f ms per second\n", 1000*c/s/n}' "/proc/$server/stat"
 cat "$work/bots.out"
 cat "$work/bots.time"
 echo "server log: $(grep -c 'join "' "$work/server.log") joins, $(grep -c '^dropped' "$work/server.log") drops, $(grep -c 'refused' "$work/server.log") refusals"

@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <type_traits>
 
 #include "platform/core/log.h"
@@ -55,6 +57,7 @@ std::unique_ptr<RoomServer> RoomServer::Create(const ServerConfig& config, Log& 
     options.max_waiting_bytes = kTransportWaitingLimit;
     options.unacknowledged_timeout_ms =
         static_cast<std::uint32_t>(config.limits.unacknowledged_timeout_seconds * 1000.0);
+    options.receive_buffer_bytes = ReceiveBufferFor(config);
     auto transport = net::Transport::Listen(config.bind, config.port, options, error);
     if (!transport) return nullptr;
     const auto started = std::chrono::steady_clock::now();
@@ -91,10 +94,22 @@ RoomServer::RoomServer(ServerConfig config, Log& log, std::unique_ptr<net::PeerH
       clock_(std::move(clock)) {
     log_.Info("tessmara-server listening on " + config_.bind + ":" + std::to_string(Port()) +
               " (protocol " + std::to_string(net::kProtocolVersion) + ", region " + config_.region +
-              ", up to " + std::to_string(config_.max_peers) + " peers)");
+              ", up to " + std::to_string(config_.max_peers) + " peers" + ReceiveBufferNote() +
+              ")");
 }
 
 RoomServer::~RoomServer() = default;
+
+// Less than was asked means a burst from every peer may not fit: the kernel caps a
+// request at net.core.rmem_max.
+std::string RoomServer::ReceiveBufferNote() const {
+    const std::size_t reported = transport_->ReceiveBufferBytes();
+    if (reported == 0) return "";
+    const std::size_t asked = ReceiveBufferFor(config_);
+    return ", receive buffer " + std::to_string(asked) + " bytes asked, the kernel reports " +
+           std::to_string(reported) +
+           (reported < asked ? " (capped at net.core.rmem_max; raise it for this many peers)" : "");
+}
 
 double RoomServer::Now() const {
     return clock_();
@@ -113,6 +128,28 @@ PeerSession* RoomServer::Find(net::PeerId peer) {
 }
 
 void RoomServer::Poll(int timeout_ms) {
+    Receive(timeout_ms);
+    SendTick();
+}
+
+void RoomServer::PollPaced(int timeout_ms) {
+    Receive(timeout_ms);
+    const double now = Now();
+    if (config_.send_rate > 0 && now < next_send_tick_) return;
+    const double interval = 1.0 / std::max(config_.send_rate, 1);
+    next_send_tick_ += interval;
+    // A late tick counts the next one from now rather than catching up in a burst.
+    if (next_send_tick_ <= now) next_send_tick_ = now + interval;
+    SendTick();
+}
+
+int RoomServer::MillisecondsToTick() const {
+    if (config_.send_rate <= 0) return -1;
+    const double ms = (next_send_tick_ - Now()) * 1000.0;
+    return ms > 0 ? static_cast<int>(std::ceil(ms)) : 0;
+}
+
+void RoomServer::Receive(int timeout_ms) {
     net::TransportEvent event;
     bool have = transport_->Service(event, timeout_ms);
     while (have) {
@@ -129,6 +166,9 @@ void RoomServer::Poll(int timeout_ms) {
         }
         have = transport_->CheckEvents(event);
     }
+}
+
+void RoomServer::SendTick() {
     ProcessAccounts();
     const double now = Now();
     if (now >= next_housekeeping_) {
@@ -211,7 +251,11 @@ void RoomServer::ProcessAccounts() {
 }
 
 void RoomServer::Run(const std::atomic<bool>& stop) {
-    while (!stop.load()) Poll(10);
+    constexpr int kLongestWaitMs = 10;
+    while (!stop.load()) {
+        const int to_tick = MillisecondsToTick();
+        PollPaced(to_tick < 0 ? kLongestWaitMs : std::min(to_tick, kLongestWaitMs));
+    }
     Shutdown();
 }
 

@@ -71,7 +71,10 @@ public:
     // Waits up to `timeout_ms` for traffic, handles everything that arrived
     // and sends the answers.
     void Poll(int timeout_ms);
-    // Polls until `stop` is set, then shuts down.
+    // As Poll, but the answers wait for the next send tick (config.send_rate per
+    // second), so that everything due to a peer goes out in one datagram.
+    void PollPaced(int timeout_ms);
+    // Polls, paced, until `stop` is set, then shuts down.
     void Run(const std::atomic<bool>& stop);
     // Tells every peer the server is going and lets the goodbyes out.
     void Shutdown();
@@ -82,8 +85,16 @@ private:
                std::unique_ptr<AccountStore> accounts, Clock clock);
 
     double Now() const;
+    // For the start-up line: the receive buffer asked and granted.
+    std::string ReceiveBufferNote() const;
     std::uint32_t ServerTimeMs() const;
     PeerSession* Find(net::PeerId peer);
+    // Waits up to `timeout_ms` for traffic and handles all that arrived.
+    void Receive(int timeout_ms);
+    // Hands what is due to every peer to the transport and sends it.
+    void SendTick();
+    // Until the next send tick, at least 0; -1 when sends are not paced.
+    int MillisecondsToTick() const;
     // Answers the account requests taken so far, after one commit of their writes.
     void ProcessAccounts();
 
@@ -137,6 +148,7 @@ private:
     Clock clock_;
     double next_housekeeping_ = 0;
     double next_heap_trim_ = 0;
+    double next_send_tick_ = 0;
     std::uint64_t next_serial_ = 1;
     std::uint64_t connections_ = 0;
     std::uint64_t drops_ = 0;

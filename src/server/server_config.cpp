@@ -17,6 +17,12 @@ namespace {
 
 // ENet addresses at most 4095 peers per host.
 constexpr int kMaxPeersLimit = 4095;
+constexpr int kMaxSendRate = 1000;
+constexpr long long kMaxReceiveBuffer = 1LL << 30;
+// Receive buffer per peer when it is sized for the peer limit: the kernel charges
+// about a kilobyte per small datagram, and a peer may send a few between two
+// turns of the server's loop.
+constexpr std::size_t kReceiveBufferPerPeer = 4 * 1024;
 
 bool ParseUint(std::string_view text, long long max, long long& out) {
     long long v = 0;
@@ -138,6 +144,14 @@ bool CheckConfig(const ServerConfig& c, std::string& error) {
         error = "max-peers must be 1.." + std::to_string(kMaxPeersLimit);
         return false;
     }
+    if (c.send_rate < 0 || c.send_rate > kMaxSendRate) {
+        error = "send-rate must be 0.." + std::to_string(kMaxSendRate);
+        return false;
+    }
+    if (c.receive_buffer_bytes > static_cast<std::size_t>(kMaxReceiveBuffer)) {
+        error = "receive-buffer must be 0.." + std::to_string(kMaxReceiveBuffer);
+        return false;
+    }
     if (!net::CheckText(c.region, net::kRegionText) || c.region.empty()) {
         error = "region must be 1-16 letters or digits";
         return false;
@@ -157,13 +171,16 @@ bool ReadSetting(const nlohmann::json& j, const NumberSetting& setting, const st
     return true;
 }
 
-bool ReadMaxPeers(const nlohmann::json& j, int& out, std::string& error) {
+template <class T>
+bool ReadWhole(const nlohmann::json& j, const std::string& key, long long min, long long max,
+               T& out, std::string& error) {
     const double v = j.is_number() ? j.get<double>() : 0;
-    if (!j.is_number() || !(v >= 1 && v <= kMaxPeersLimit) || v != std::floor(v)) {
-        error = "max_peers must be a whole number 1.." + std::to_string(kMaxPeersLimit);
+    if (!j.is_number() || !(v >= static_cast<double>(min) && v <= static_cast<double>(max)) ||
+        v != std::floor(v)) {
+        error = key + " must be a whole number " + std::to_string(min) + ".." + std::to_string(max);
         return false;
     }
-    out = static_cast<int>(v);
+    out = static_cast<T>(v);
     return true;
 }
 
@@ -188,9 +205,14 @@ bool ReadLimits(const nlohmann::json& j, ServerLimits& l, std::string& error) {
 
 }  // namespace
 
+std::size_t ReceiveBufferFor(const ServerConfig& config) {
+    if (config.receive_buffer_bytes != 0) return config.receive_buffer_bytes;
+    return static_cast<std::size_t>(config.max_peers) * kReceiveBufferPerPeer;
+}
+
 std::string ServerUsage() {
-    return "usage: tessmara-server [--bind ADDR] [--port P] [--db FILE] [--max-peers N] "
-           "[--config FILE]\n"
+    return "usage: tessmara-server [--bind ADDR] [--port P] [--db FILE] [--max-peers N]\n"
+           "                       [--send-rate N] [--receive-buffer BYTES] [--config FILE]\n"
            "  --bind ADDR     IPv4 address to listen on (default 0.0.0.0)\n"
            "  --port P        UDP port (default " +
            std::to_string(kDefaultServerPort) +
@@ -200,6 +222,11 @@ std::string ServerUsage() {
            "  --max-peers N   simultaneous connections, 1.." +
            std::to_string(kMaxPeersLimit) +
            " (default 4000)\n"
+           "  --send-rate N   send ticks per second, 0.." +
+           std::to_string(kMaxSendRate) +
+           " (default 30; 0 sends after\n"
+           "                  every poll)\n"
+           "  --receive-buffer BYTES  the UDP receive buffer (default 0: 4 KiB per peer)\n"
            "  --config FILE   JSON settings; the options above override it\n"
            "  --help          this text\n";
 }
@@ -233,7 +260,11 @@ bool LoadServerConfigFile(const std::filesystem::path& file, ServerConfig& confi
             else
                 config.port = static_cast<std::uint16_t>(value.get<unsigned long long>());
         } else if (key == "max_peers") {
-            ok = ReadMaxPeers(value, config.max_peers, error);
+            ok = ReadWhole(value, key, 1, kMaxPeersLimit, config.max_peers, error);
+        } else if (key == "send_rate") {
+            ok = ReadWhole(value, key, 0, kMaxSendRate, config.send_rate, error);
+        } else if (key == "receive_buffer_bytes") {
+            ok = ReadWhole(value, key, 0, kMaxReceiveBuffer, config.receive_buffer_bytes, error);
         } else if (key == "log_to_stderr") {
             ok = value.is_boolean();
             if (ok)
@@ -278,7 +309,8 @@ ParseResult ParseServerArgs(std::span<const std::string_view> args) {
             ++i;
             continue;
         }
-        if (option != "--bind" && option != "--port" && option != "--db" && option != "--max-peers")
+        if (option != "--bind" && option != "--port" && option != "--db" &&
+            option != "--max-peers" && option != "--send-rate" && option != "--receive-buffer")
             return fail("unknown option: " + std::string(option) + "\n" + ServerUsage());
         if (i + 1 >= args.size()) return fail(std::string(option) + " needs a value");
         const std::string_view value = args[++i];
@@ -291,6 +323,14 @@ ParseResult ParseServerArgs(std::span<const std::string_view> args) {
         } else if (option == "--port") {
             if (!ParseUint(value, 65535, number)) return fail("--port must be 0..65535");
             result.config.port = static_cast<std::uint16_t>(number);
+        } else if (option == "--send-rate") {
+            if (!ParseUint(value, kMaxSendRate, number))
+                return fail("--send-rate must be 0.." + std::to_string(kMaxSendRate));
+            result.config.send_rate = static_cast<int>(number);
+        } else if (option == "--receive-buffer") {
+            if (!ParseUint(value, kMaxReceiveBuffer, number))
+                return fail("--receive-buffer must be 0.." + std::to_string(kMaxReceiveBuffer));
+            result.config.receive_buffer_bytes = static_cast<std::size_t>(number);
         } else {
             if (!ParseUint(value, kMaxPeersLimit, number))
                 return fail("--max-peers must be 1..4095");

@@ -63,6 +63,11 @@ struct ServerConfig {
     std::uint16_t port = kDefaultServerPort;
     std::string db = DefaultAccountDatabase().string();  // ":memory:" keeps accounts in memory
     int max_peers = 4000;
+    // The UDP socket's receive buffer; 0 sizes it for max_peers.
+    std::size_t receive_buffer_bytes = 0;
+    // Send ticks per second: what is due to a peer goes out together at the next
+    // one, so a peer gets at most a datagram per tick. 0 sends after every poll.
+    int send_rate = 30;
     std::string region = "eu";  // what a client that names no region gets
     bool log_to_stderr = true;
     ServerLimits limits;
@@ -79,7 +84,11 @@ struct ParseResult {
 // Reads --config FILE first, then lets the other options override it.
 ParseResult ParseServerArgs(std::span<const std::string_view> args);
 std::string ServerUsage();
-// A JSON object with any of: bind, port, db, max_peers, region and a
+// What the receive buffer is asked to be: the setting, or room for a burst from
+// every peer when it is 0.
+std::size_t ReceiveBufferFor(const ServerConfig& config);
+// A JSON object with any of: bind, port, db, max_peers, receive_buffer_bytes,
+// send_rate, region and a
 // "limits" object with the ServerLimits names. Unknown keys are errors.
 bool LoadServerConfigFile(const std::filesystem::path& file, ServerConfig& config,
                           std::string& error);

@@ -25,6 +25,10 @@ TEST(ServerConfig, CommandLine) {
         {{"--port", "12ab"}, ParseOutcome::Error},
         {{"--max-peers", "0"}, ParseOutcome::Error},
         {{"--max-peers", "5000"}, ParseOutcome::Error},
+        {{"--send-rate", "0"}, ParseOutcome::Run},
+        {{"--send-rate", "1001"}, ParseOutcome::Error},
+        {{"--receive-buffer", "0"}, ParseOutcome::Run},
+        {{"--receive-buffer", "2147483648"}, ParseOutcome::Error},
         {{"--db"}, ParseOutcome::Error},
         {{"--frobnicate", "1"}, ParseOutcome::Error},
         {{"--config", "/nonexistent/server.json"}, ParseOutcome::Error},
@@ -39,6 +43,20 @@ TEST(ServerConfig, CommandLine) {
     EXPECT_EQ(r.config.db, "a.db");
     EXPECT_EQ(r.config.max_peers, 10);
     EXPECT_EQ(Parse({}).config.port, kDefaultServerPort);
+    const ParseResult paced = Parse({"--send-rate", "20", "--receive-buffer", "8388608"});
+    EXPECT_EQ(paced.config.send_rate, 20);
+    EXPECT_EQ(paced.config.receive_buffer_bytes, 8388608u);
+}
+
+// A receive buffer left at 0 grows with the peer limit; a set one is taken as it is.
+TEST(ServerConfig, ReceiveBufferFollowsThePeerLimitUnlessSet) {
+    ServerConfig config;
+    config.max_peers = 100;
+    const std::size_t small = ReceiveBufferFor(config);
+    config.max_peers = 4000;
+    EXPECT_EQ(ReceiveBufferFor(config), small * 40);
+    config.receive_buffer_bytes = 300000;
+    EXPECT_EQ(ReceiveBufferFor(config), 300000u);
 }
 
 TEST(ServerConfig, FileSettingsYieldToTheCommandLine) {
@@ -117,6 +135,12 @@ const RangeCase kRangeCases[] = {
     {R"({"max_peers": -5})", "max_peers must be"},
     {R"({"max_peers": 12.5})", "max_peers must be"},
     {R"({"max_peers": 100})", ""},
+    {R"({"send_rate": 1001})", "send_rate must be a whole number 0..1000"},
+    {R"({"send_rate": 2.5})", "send_rate must be"},
+    {R"({"send_rate": 0})", ""},
+    {R"({"receive_buffer_bytes": -1})", "receive_buffer_bytes must be"},
+    {R"({"receive_buffer_bytes": 1e300})", "receive_buffer_bytes must be"},
+    {R"({"receive_buffer_bytes": 16777216})", ""},
     {R"({"port": -5})", "port must be"},
     {R"({"port": 1e300})", "port must be"},
 };
@@ -146,6 +170,8 @@ TEST(ServerConfig, CommandLineNumbersOutOfRangeNameTheOption) {
         {{"--max-peers", "1e300"}, "--max-peers"},
         {{"--port", "-1"}, "--port"},
         {{"--port", "99999999999999999999"}, "--port"},
+        {{"--send-rate", "-1"}, "--send-rate"},
+        {{"--receive-buffer", "1e9"}, "--receive-buffer"},
     };
     for (const Case& c : cases) {
         const ParseResult r = Parse(c.args);

@@ -1,6 +1,7 @@
 #include "platform/net/transport.h"
 
 #include <enet/enet.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <string>
@@ -29,6 +30,15 @@ enet_uint32 PacketFlags(Channel channel) {
                                         : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
 }
 
+// Forcing passes net.core.rmem_max when the process may do so; otherwise the
+// plain request, which the kernel caps there.
+void SetReceiveBuffer(ENetSocket socket, std::size_t bytes) {
+    if (bytes == 0) return;
+    const int size = static_cast<int>(std::min<std::size_t>(bytes, INT32_MAX / 2));
+    if (setsockopt(socket, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) == 0) return;
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
+
 ENetHost* CreateHost(const ENetAddress* address, const TransportOptions& options,
                      std::string& error) {
     if (enet_initialize() != 0) {
@@ -43,6 +53,7 @@ ENetHost* CreateHost(const ENetAddress* address, const TransportOptions& options
     }
     host->maximumPacketSize = options.max_packet_bytes;
     host->maximumWaitingData = options.max_waiting_bytes;
+    SetReceiveBuffer(host->socket, options.receive_buffer_bytes);
     return host;
 }
 
@@ -269,6 +280,13 @@ std::string Transport::AddressOf(PeerId id) const {
 
 std::uint16_t Transport::Port() const {
     return host_->address.port;
+}
+
+std::size_t Transport::ReceiveBufferBytes() const {
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (getsockopt(host_->socket, SOL_SOCKET, SO_RCVBUF, &size, &length) != 0 || size < 0) return 0;
+    return static_cast<std::size_t>(size);
 }
 
 TransportStats Transport::Stats() {

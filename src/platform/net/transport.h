@@ -56,6 +56,9 @@ struct TransportOptions {
     // A peer that leaves reliable data unacknowledged this long is disconnected
     // (after at least 5 s); 0 keeps the library's 30 s.
     std::uint32_t unacknowledged_timeout_ms = 0;
+    // The socket's receive buffer (SO_RCVBUF); 0 keeps the library's 256 KiB.
+    // The kernel caps it at net.core.rmem_max unless the process may force it.
+    std::size_t receive_buffer_bytes = 0;
 };
 
 // What a peer has not taken yet: packets queued for it or sent and not
@@ -100,6 +103,8 @@ public:
     // "a.b.c.d:port"
     virtual std::string AddressOf(PeerId peer) const = 0;
     virtual std::uint16_t Port() const = 0;
+    // The socket's receive buffer as the kernel reports it; 0 without a socket.
+    virtual std::size_t ReceiveBufferBytes() const { return 0; }
 };
 
 // UDP host over ENet: channel 0 reliable ordered, channel 1 unreliable
@@ -140,6 +145,8 @@ public:
     PeerQueue QueuedTotal() const override { return total_queued_; }
     std::string AddressOf(PeerId peer) const override;
     std::uint16_t Port() const override;
+    // The kernel counts its bookkeeping too: twice what it granted on Linux.
+    std::size_t ReceiveBufferBytes() const override;
     TransportStats Stats();
 
 private:

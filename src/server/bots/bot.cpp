@@ -77,6 +77,7 @@ BotFigures Bot::Figures() {
     figures_.stream_updates_sent = s.stream_updates_sent;
     figures_.stream_updates_received = s.stream_updates_received;
     figures_.bytes_received = s.bytes_received;
+    figures_.datagrams_received = s.datagrams_received;
     figures_.remote_characters = static_cast<int>(remote_characters_.size());
     return figures_;
 }

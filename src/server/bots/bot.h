@@ -37,6 +37,7 @@ struct BotFigures {
     std::uint64_t rpcs_sent = 0;
     std::uint64_t rpcs_received = 0;
     std::uint64_t bytes_received = 0;
+    std::uint64_t datagrams_received = 0;
     int remote_characters = 0;
     std::string drop_reason;
 };

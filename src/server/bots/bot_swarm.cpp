@@ -89,6 +89,7 @@ SwarmFigures RunSwarm(const SwarmOptions& options, const std::atomic<bool>& stop
             f.rpcs_sent += b.rpcs_sent;
             f.rpcs_received += b.rpcs_received;
             f.bytes_received += b.bytes_received;
+            f.datagrams_received += b.datagrams_received;
             if (b.dropped && f.drop_reasons.size() < 5) f.drop_reasons.push_back(b.drop_reason);
         }
     }
@@ -122,6 +123,8 @@ std::string FormatFigures(const SwarmFigures& f) {
     add("RPCs sent / received     %llu / %llu\n", static_cast<unsigned long long>(f.rpcs_sent),
         static_cast<unsigned long long>(f.rpcs_received));
     add("bytes received per bot   %.0f/s\n", f.bots > 0 ? f.bytes_received / s / f.bots : 0.0);
+    add("datagrams per bot        %.1f/s\n",
+        f.bots > 0 ? static_cast<double>(f.datagrams_received) / s / f.bots : 0.0);
     for (const std::string& reason : f.drop_reasons)
         add("drop reason              %s\n", reason.c_str());
     return out;

@@ -34,6 +34,7 @@ struct SwarmFigures {
     std::uint64_t rpcs_sent = 0;
     std::uint64_t rpcs_received = 0;
     std::uint64_t bytes_received = 0;
+    std::uint64_t datagrams_received = 0;
     double seconds = 0;
     std::vector<std::string> drop_reasons;  // the first few
 };
