@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "match/game_components.h"
+#include "platform/core/application.h"
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
 #include "platform/engine.h"
@@ -111,6 +113,11 @@ int main(int argc, char** argv) {
     const Measure city = Frames(context, *window, frames);
     PlaceNamedView("park", cameraObject.GetTransform());
     const Measure overview = Frames(context, *window, frames);
+    Application* app = context.Service<Application>();
+    if (!app) app = &context.AddService(std::make_unique<Application>());
+    app->SetQualityLevel(0);
+    const Measure lowest = Frames(context, *window, frames);
+    app->SetQualityLevel(Application::kQualityLevelCount - 1);
     if (!screenshot.empty()) {
         if (view == "street") PlaceStreetView(context, cameraObject.GetTransform());
         PlaceNamedView(view, cameraObject.GetTransform());
@@ -127,6 +134,11 @@ int main(int argc, char** argv) {
         "  elevated view over the park: %zu draw calls, %zu triangles, %zu "
         "instances\n",
         overview.stats.drawCalls, overview.stats.triangles, overview.stats.instances);
+    std::printf(
+        "  the same at the lowest quality: %zu draw calls (%zu of them shadow), %zu triangles, "
+        "%zu instances; frame time lowest / finest quality: %.2f\n",
+        lowest.stats.drawCalls, lowest.stats.shadowDrawCalls, lowest.stats.triangles,
+        lowest.stats.instances, lowest.secondsPerFrame / overview.secondsPerFrame);
     std::printf("  empty scene: %zu draw calls\n", empty.stats.drawCalls);
     std::printf(
         "  frame time, street view / empty scene: %.2f; over the park / empty scene: %.2f\n",

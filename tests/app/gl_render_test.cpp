@@ -101,6 +101,23 @@ TEST_F(GlRender, LayerDistanceHidesFarPiecesOfThatLayerOnly) {
     EXPECT_EQ(renderer->LastFrame().instances, 2u);
 }
 
+TEST_F(GlRender, TheLowestQualityDrawsNoShadowsAndNotAsFar) {
+    Box("Near", {0, 0, 5}, {1, 0, 0, 1});
+    Box("Far", {0, 0, 600}, {1, 0, 0, 1});
+    struct Case {
+        int level;
+        std::size_t instances;
+        bool shadows;
+    };
+    for (const Case c : {Case{5, 2, true}, Case{0, 1, false}, Case{2, 2, true}}) {
+        SCOPED_TRACE(c.level);
+        renderer->SetQuality(RenderQualityFor(c.level));
+        Draw();
+        EXPECT_EQ(renderer->LastFrame().instances, c.instances);
+        EXPECT_EQ(renderer->LastFrame().shadowDrawCalls > 0, c.shadows);
+    }
+}
+
 TEST_F(GlRender, CameraWithATargetTextureDrawsIntoIt) {
     Box("Box", {0, 0, 5}, {0, 1, 0, 1});
     RenderTexture texture(64, 32);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/animation/animator.h"
+#include "platform/core/application.h"
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
@@ -88,8 +89,7 @@ Renderer::Renderer(ShaderDialect dialect) : alive_(std::make_shared<bool>(true))
         textures_.push_back(
             std::make_unique<GlTexture>(MakeTexture(static_cast<TextureKind>(kind))));
     }
-    shadowMap_ = std::make_unique<GlFramebuffer>(GlFramebuffer::Kind::ShadowDepth, kShadowMapSize,
-                                                 kShadowMapSize);
+    SetQuality(quality_);
     skyStream_ = std::make_unique<GlStream>(std::vector<int>{}, 0, false);
     particleCorners_ = std::make_unique<GlStream>(std::vector<int>{2}, 0, false);
     const float corners[12] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
@@ -101,6 +101,14 @@ Renderer::Renderer(ShaderDialect dialect) : alive_(std::make_shared<bool>(true))
 }
 
 Renderer::~Renderer() = default;
+
+void Renderer::SetQuality(const RenderQuality& quality) {
+    quality_ = quality;
+    if (quality.shadowMapSize <= 0 || quality.shadowMapSize == shadowMapSize_) return;
+    shadowMap_ = std::make_unique<GlFramebuffer>(GlFramebuffer::Kind::ShadowDepth,
+                                                 quality.shadowMapSize, quality.shadowMapSize);
+    shadowMapSize_ = quality.shadowMapSize;
+}
 
 void Renderer::Gather(EngineContext& context) {
     overrides_.clear();
@@ -122,6 +130,8 @@ std::vector<Camera*> Renderer::ActiveCameras(EngineContext& context) const {
 
 void Renderer::RenderFrame(EngineContext& context, int width, int height) {
     stats_ = {};
+    if (const Application* app = context.Service<Application>())
+        SetQuality(RenderQualityFor(app->QualityLevel()));
     time_ = static_cast<float>(context.Time().Time());
     glFrontFace(GL_CW);
     Gather(context);
@@ -149,11 +159,13 @@ void Renderer::RenderFrame(EngineContext& context, int width, int height) {
 
 void Renderer::RenderShadowMap(const Camera* mainCamera) {
     shadowsDrawn_ = false;
-    if (!mainCamera || !lighting_.shadows || !shadowMap_->Complete()) return;
+    if (!mainCamera || !lighting_.shadows || quality_.shadowMapSize <= 0 ||
+        !shadowMap_->Complete())
+        return;
     const Transform& t = mainCamera->GetTransform();
-    const Vector3 focus = t.Position() + t.Forward() * (kShadowRadius * 0.6f);
-    lightViewProjection_ =
-        FitShadowView(focus, lighting_.sunDirection, kShadowRadius, kShadowMapSize);
+    const float radius = quality_.shadowRadius;
+    const Vector3 focus = t.Position() + t.Forward() * (radius * 0.6f);
+    lightViewProjection_ = FitShadowView(focus, lighting_.sunDirection, radius, shadowMapSize_);
     ViewVolume view;
     view.eye = focus;
     view.viewProjection = lightViewProjection_;
@@ -238,7 +250,7 @@ void Renderer::RenderCamera(EngineContext& context, Camera& camera, int screenWi
             break;
     }
 
-    const ViewVolume view = ViewOf(camera);
+    const ViewVolume view = LimitDrawDistance(ViewOf(camera), quality_);
     drawList_.Clear();
     SelectVisible(items_, view, drawList_);
     stats_.instances += drawList_.instanceCount;
@@ -309,7 +321,7 @@ void Renderer::DrawBatches(const CameraPass& pass, bool transparent) {
     lit_->Set("uFogColor", pass.fog.color);
     lit_->Set("uFogDensity", pass.fog.density);
     lit_->Set("uShadowStrength", shadowsDrawn_ ? lighting_.shadowStrength : 0.0f);
-    lit_->Set("uShadowTexel", 1.0f / static_cast<float>(kShadowMapSize));
+    lit_->Set("uShadowTexel", 1.0f / static_cast<float>(shadowMapSize_));
     lit_->Set("uTime", time_);
     shadowMap_->BindTexture(kTextureUnitShadow);
     for (const auto& [key, batch] : drawList_.batches) {
@@ -335,7 +347,10 @@ void Renderer::DrawParticles(EngineContext& context, const CameraPass& pass) {
     std::vector<ParticleInstance> instances;
     for (const ParticleSystem* system : context.FindObjectsOfType<ParticleSystem>()) {
         if (!InMask(pass.camera->cullingMask, system->Object().Layer())) continue;
-        for (const Particle& p : system->Particles()) {
+        const std::vector<Particle>& particles = system->Particles();
+        const std::size_t stride = static_cast<std::size_t>(std::max(quality_.particleStride, 1));
+        for (std::size_t i = 0; i < particles.size(); i += stride) {
+            const Particle& p = particles[i];
             instances.push_back({{p.position.x, p.position.y, p.position.z, system->SizeAt(p)},
                                  system->ColorAt(p)});
         }

@@ -10,6 +10,7 @@
 #include "platform/render/camera_view.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/image.h"
+#include "platform/render/render_quality.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/render/shader_sources.h"
 
@@ -35,8 +36,8 @@ struct RenderStats {
 // Draws the loaded scenes through every enabled camera, in ascending depth, on OpenGL 3.3
 // core. Per frame: gather the mesh renderers once (IK-posed characters included), render
 // the sun's shadow map around the first screen camera, then for each camera: sky, opaque
-// batches, water and other see-through batches, particles, trails and lines. Needs a
-// current GL context for its whole life.
+// batches, water and other see-through batches, particles, trails and lines, as far and as
+// finely as the quality level allows. Needs a current GL context for its whole life.
 class Renderer {
 public:
     explicit Renderer(ShaderDialect dialect = ShaderDialect::Desktop330);
@@ -54,8 +55,9 @@ public:
     // The screen's pixels as drawn so far this frame, top row first.
     Image ReadScreen(int width, int height) const;
 
-    static constexpr int kShadowMapSize = 2048;
-    static constexpr float kShadowRadius = 90.0f;
+    // Each frame takes the quality level of the context's application, where it has one.
+    void SetQuality(const RenderQuality& quality);
+    const RenderQuality& Quality() const { return quality_; }
 
 private:
     struct CameraPass;
@@ -86,6 +88,8 @@ private:
     DrawList drawList_;
     FrameLighting lighting_;
     Matrix4x4 lightViewProjection_;
+    RenderQuality quality_;
+    int shadowMapSize_ = 0;  // of shadowMap_, which stays when shadows are switched off
     bool shadowsDrawn_ = false;
     float time_ = 0.0f;
     RenderStats stats_;
