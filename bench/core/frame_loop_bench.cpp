@@ -2,9 +2,17 @@
 // same size, measured side by side. The plain loop makes the same three calls per object that
 // a frame of one physics step makes (FixedUpdate, Update, LateUpdate), so the ratio is the
 // frame loop's own overhead: lifecycle checks, ordering, routines and destroy bookkeeping.
+//
+//   bench_frame_loop             processor-time ratios over 7 rounds
+//   bench_frame_loop --callgrind one round of each, collected apart for callgrind;
+//                                bench/core/callgrind.sh prints instructions per behaviour
+//                                and callback and their ratio (the goal is at most 2)
+#include <valgrind/callgrind.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -65,9 +73,23 @@ double TimePlain(std::vector<PlainBase*>& objects) {
     return Seconds(std::chrono::steady_clock::now() - start);
 }
 
+// One round of each under callgrind, each in a dump of its own.
+void CountInstructions(tess::EngineContext& context, std::vector<PlainBase*>& plain) {
+    CALLGRIND_TOGGLE_COLLECT;
+    TimeEngine(context);
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT("engine");
+    CALLGRIND_TOGGLE_COLLECT;
+    TimePlain(plain);
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT("plain");
+    std::printf("frame loop: %d behaviours, %d frames, 3 callbacks each\n", kBehaviours, kFrames);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool callgrind = argc > 1 && std::strcmp(argv[1], "--callgrind") == 0;
     tess::EngineContext context;
     for (int i = 0; i < kBehaviours; ++i) context.CreateObject("Spinner").AddComponent<Spinner>();
     std::vector<std::unique_ptr<PlainSpinner>> owned;
@@ -77,6 +99,10 @@ int main() {
         plain.push_back(owned.back().get());
     }
     context.RunFrames(2);  // Awake/Start out of the way
+    if (callgrind) {
+        CountInstructions(context, plain);
+        return 0;
+    }
 
     std::vector<double> ratios;
     double engineBest = 1e9, plainBest = 1e9;

@@ -61,6 +61,8 @@ private:
     bool destroyCalled_ = false;
     // Position in the context's behaviour list, so removal needs no search.
     std::size_t slot_ = 0;
+    // Position in the context's list of behaviours that get frame callbacks.
+    std::size_t runSlot_ = 0;
 };
 
 }  // namespace tess

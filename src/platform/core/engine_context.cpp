@@ -64,19 +64,46 @@ void EngineContext::RunPendingStarts() {
             behaviour->startQueued_ = false;
             if (behaviour->started_ || !behaviour->live_) continue;
             behaviour->started_ = true;
+            runningStale_ = true;
             behaviour->Start();
         }
+    }
+}
+
+void EngineContext::RefreshRunning() {
+    if (!runningStale_) return;
+    running_.clear();
+    for (Behaviour* b : behaviours_) {
+        if (!b || !b->live_ || !b->started_) continue;
+        b->runSlot_ = running_.size();
+        running_.push_back(b);
+    }
+    runningStale_ = false;
+}
+
+void EngineContext::SetLive(Behaviour& b, bool live) {
+    b.live_ = live;
+    runningStale_ = true;
+    if (!live && b.runSlot_ < running_.size() && running_[b.runSlot_] == &b)
+        running_[b.runSlot_] = nullptr;
+}
+
+// Behaviours that start running during the pass get their first call in the next one.
+// Callbacks only null entries, so the list's storage stays put while it is walked.
+template <void (Behaviour::*Callback)()>
+void EngineContext::CallRunning() {
+    RefreshRunning();
+    Behaviour* const* const list = running_.data();
+    const std::size_t count = running_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (Behaviour* b = list[i]) (b->*Callback)();
     }
 }
 
 void EngineContext::RunFixedStep() {
     clock_.SetInFixedStep(true);
     RunPendingStarts();
-    const std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->live_ && b->started_) b->FixedUpdate();
-    }
+    CallRunning<&Behaviour::FixedUpdate>();
     const float dt = clock_.FixedDeltaTime();
     for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->FixedStep(dt);
     clock_.AdvanceFixedTime();
@@ -84,20 +111,11 @@ void EngineContext::RunFixedStep() {
 }
 
 void EngineContext::RunUpdates() {
-    // Behaviours added during the loop get their first update next frame.
-    const std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->live_ && b->started_) b->Update();
-    }
+    CallRunning<&Behaviour::Update>();
 }
 
 void EngineContext::RunLateUpdates() {
-    const std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->live_ && b->started_) b->LateUpdate();
-    }
+    CallRunning<&Behaviour::LateUpdate>();
 }
 
 // ---- Objects ---------------------------------------------------------------------------
@@ -136,14 +154,14 @@ void EngineContext::RefreshBehaviour(Behaviour& b) {
     }
     const bool shouldLive = b.enabled_ && b.awoken_ && object.ActiveInHierarchy();
     if (shouldLive && !b.live_) {
-        b.live_ = true;
+        SetLive(b, true);
         b.OnEnable();
         if (!b.started_ && !b.startQueued_) {
             b.startQueued_ = true;
             pendingStarts_.push_back(&b);
         }
     } else if (!shouldLive && b.live_) {
-        b.live_ = false;
+        SetLive(b, false);
         b.OnDisable();
         if (!object.ActiveInHierarchy()) routines_.StopOwner(&b);
     }
@@ -257,9 +275,9 @@ void EngineContext::DestroyObjectNow(GameObject& object) {
             }
         }
     };
-    eachBehaviour([](Behaviour& b) {
+    eachBehaviour([this](Behaviour& b) {
         if (b.live_) {
-            b.live_ = false;
+            SetLive(b, false);
             b.OnDisable();
         }
     });
@@ -303,7 +321,7 @@ void EngineContext::DestroyObjectNow(GameObject& object) {
 void EngineContext::DestroyComponentNow(Component& component) {
     if (auto* b = dynamic_cast<Behaviour*>(&component)) {
         if (b->live_) {
-            b->live_ = false;
+            SetLive(*b, false);
             b->OnDisable();
         }
         if (b->awoken_ && !b->destroyCalled_) {

@@ -127,6 +127,11 @@ private:
     };
 
     void RunPendingStarts();
+    // Brings the list of running behaviours up to date before a pass over it.
+    void RefreshRunning();
+    void SetLive(Behaviour& behaviour, bool live);
+    template <void (Behaviour::*Callback)()>
+    void CallRunning();
     void RunFixedStep();
     void RunUpdates();
     void RunLateUpdates();
@@ -173,6 +178,11 @@ private:
     // the next compaction.
     std::vector<Behaviour*> behaviours_;
     bool behavioursHaveHoles_ = false;
+    // The live, started ones among them, in the same order: what the frame callbacks walk.
+    // A behaviour that stops running mid-pass leaves a null; the list is rebuilt before the
+    // next pass after any change.
+    std::vector<Behaviour*> running_;
+    bool runningStale_ = false;
     std::vector<Ref<Behaviour>> pendingStarts_;
     std::vector<Ref<GameObject>> pendingObjectDestroys_;
     std::vector<Ref<Component>> pendingComponentDestroys_;

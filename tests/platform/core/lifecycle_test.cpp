@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,47 @@ TEST(Lifecycle, DisabledBehaviourGetsNoUpdatesButStaysAwake) {
     recorder.SetEnabled(true);
     context.RunFrames(2);
     EXPECT_EQ(recorder.updates, 2);
+}
+
+// A behaviour earlier in the order switches a later one off during Update, and on again a
+// frame later: the later one misses that very pass, and comes back in its place in the order.
+TEST(Lifecycle, SwitchedOffDuringAPassIsSkippedAndComesBackInItsPlace) {
+    struct Case {
+        const char* how;
+        void (*set)(Recorder& target, bool on);
+    };
+    const Case cases[] = {
+        {"enabled flag", [](Recorder& target, bool on) { target.SetEnabled(on); }},
+        {"object active", [](Recorder& target, bool on) { target.Object().SetActive(on); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        class Switcher : public Behaviour {
+        public:
+            std::function<void()> onUpdate = [] {};
+            void Update() override { onUpdate(); }
+        };
+        std::vector<std::string> journal;
+        EngineContext context;
+        auto& switcher = context.CreateObject("A").AddComponent<Switcher>();
+        auto& b = context.CreateObject("B").AddComponent<Recorder>(&journal, "b");
+        context.CreateObject("C").AddComponent<Recorder>(&journal, "c");
+        context.RunFrames(1);
+
+        switcher.onUpdate = [&] { c.set(b, false); };
+        journal.clear();
+        context.RunFrames(1);
+        EXPECT_EQ(journal, (std::vector<std::string>{"b.FixedUpdate", "c.FixedUpdate",
+                                                     "b.OnDisable", "c.Update", "c.LateUpdate"}));
+
+        switcher.onUpdate = [&] { c.set(b, true); };
+        context.RunFrames(1);
+        switcher.onUpdate = [] {};
+        journal.clear();
+        context.RunFrames(1);
+        EXPECT_EQ(journal, (std::vector<std::string>{"b.FixedUpdate", "c.FixedUpdate", "b.Update",
+                                                     "c.Update", "b.LateUpdate", "c.LateUpdate"}));
+    }
 }
 
 TEST(Destroy, IsDeferredToTheEndOfTheFrame) {
