@@ -30,7 +30,8 @@ done
 
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$server/status"; }
 rss() { echo "$(rss_kb) kB"; }
-rss_minute=
+rss_minute=""
+rss_last=""
 /usr/bin/time -f "bots CPU: %U s user, %S s system, %M kB peak RSS" -o "$work/bots.time" \
     "$bin/tessmara-bots" --server "127.0.0.1:$port" --bots "$bots" --seconds "$seconds" \
     --room-size "$room_size" > "$work/bots.out" &
@@ -40,18 +41,21 @@ while kill -0 "$bots_pid" 2>/dev/null; do
     sleep 10
     kill -0 "$bots_pid" 2>/dev/null || break
     elapsed=$(( $(date +%s) - start ))
-    echo "server RSS at $elapsed s: $(rss)"
-    if [ -z "$rss_minute" ] && [ "$elapsed" -ge 60 ]; then rss_minute=$(rss_kb); fi
+    rss_last=$(rss_kb)
+    echo "server RSS at $elapsed s: $rss_last kB"
+    if [ -z "$rss_minute" ] && [ "$elapsed" -ge 60 ]; then rss_minute=$rss_last; fi
 done
 set +e
 wait "$bots_pid"
 status=$?
 set -e
-rss_end=$(rss_kb)
-echo "server RSS at the end: $rss_end kB"
-echo "server RSS per bot: $(( rss_end * 1024 / bots )) bytes"
+echo "server RSS at the end: $(rss)"
+# From the last sample while every bot was still on.
+if [ -n "$rss_last" ]; then
+    echo "server RSS per bot: $(( rss_last * 1024 / bots )) bytes"
+fi
 if [ -n "$rss_minute" ]; then
-    echo "server RSS from the first minute to the end: $rss_minute kB -> $rss_end kB ($(( rss_end - rss_minute )) kB)"
+    echo "server RSS from the first minute to the last sample: $rss_minute kB -> $rss_last kB ($(( rss_last - rss_minute )) kB)"
 fi
 ticks=$(getconf CLK_TCK)
 awk -v t="$ticks" -v s="$seconds" -v n="$bots" '{c = ($14+$15)/t
