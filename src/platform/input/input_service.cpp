@@ -335,17 +335,20 @@ void InputService::InjectTouch(std::int64_t finger, TouchPhase phase, Vector2 po
 // ---- Reading -----------------------------------------------------------------------
 
 bool InputService::GetKey(KeyCode key) const {
-    return ValidKey(key) && held_[KeyIndex(key)];
+    return !keyboardForText_ && ValidKey(key) && held_[KeyIndex(key)];
 }
 bool InputService::GetKeyDown(KeyCode key) const {
-    return ValidKey(key) && down_[KeyIndex(key)];
+    return !keyboardForText_ && GetTextKeyDown(key);
 }
 bool InputService::GetKeyUp(KeyCode key) const {
-    return ValidKey(key) && up_[KeyIndex(key)];
+    return !keyboardForText_ && ValidKey(key) && up_[KeyIndex(key)];
+}
+bool InputService::GetTextKeyDown(KeyCode key) const {
+    return ValidKey(key) && down_[KeyIndex(key)];
 }
 
 bool InputService::AnyKeyDown() const {
-    return down_.any() ||
+    return (!keyboardForText_ && down_.any()) ||
            std::any_of(mouseDown_.begin(), mouseDown_.end(), [](bool b) { return b; });
 }
 

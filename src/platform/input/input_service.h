@@ -93,10 +93,16 @@ public:
     void InjectTouch(std::int64_t finger, TouchPhase phase, Vector2 position);
 
     // ---- Keyboard ------------------------------------------------------------------
+    // While a text field has the keyboard (the UI service says so after each frame), the
+    // game's key reads (these, AnyKey, AnyKeyDown and the key axes) see no keys; the field
+    // reads its editing keys with GetTextKeyDown.
     bool GetKey(KeyCode key) const;
     bool GetKeyDown(KeyCode key) const;
     bool GetKeyUp(KeyCode key) const;
-    bool AnyKey() const { return held_.any() || AnyMouseButton(); }
+    bool GetTextKeyDown(KeyCode key) const;
+    void SetKeyboardForText(bool forText) { keyboardForText_ = forText; }
+    bool KeyboardForText() const { return keyboardForText_; }
+    bool AnyKey() const { return (!keyboardForText_ && held_.any()) || AnyMouseButton(); }
     bool AnyKeyDown() const;
     // Text typed this frame (UTF-8), for input fields.
     const std::string& InputString() const { return text_; }
@@ -179,6 +185,7 @@ private:
     bool hasDeviceInput_ = false;
 
     std::bitset<kKeyCount> held_, down_, up_;
+    bool keyboardForText_ = false;
     std::string text_;
 
     std::array<bool, kMouseButtonCount> mouseHeld_{}, mouseDown_{}, mouseUp_{};

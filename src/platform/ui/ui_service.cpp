@@ -138,6 +138,7 @@ void UiService::AfterUpdate() {
     if (!input) return;
     ReadPointers(*input);
     ReadKeyboard(*input);
+    input->SetKeyboardForText(WantsKeyboard());
 }
 
 void UiService::ReadPointers(InputService& input) {
@@ -181,15 +182,15 @@ void UiService::ReadKeyboard(InputService& input) {
     InputField* field = FocusedField();
     if (!field) return;
     if (!input.InputString().empty()) field->InsertText(input.InputString());
-    if (input.GetKeyDown(KeyCode::Backspace)) field->Backspace();
-    if (input.GetKeyDown(KeyCode::Delete)) field->DeleteForward();
-    if (input.GetKeyDown(KeyCode::LeftArrow)) field->MoveCaret(-1);
-    if (input.GetKeyDown(KeyCode::RightArrow)) field->MoveCaret(1);
-    if (input.GetKeyDown(KeyCode::Home)) field->MoveCaretToStart();
-    if (input.GetKeyDown(KeyCode::End)) field->MoveCaretToEnd();
-    if (input.GetKeyDown(KeyCode::Return) || input.GetKeyDown(KeyCode::KeypadEnter))
+    if (input.GetTextKeyDown(KeyCode::Backspace)) field->Backspace();
+    if (input.GetTextKeyDown(KeyCode::Delete)) field->DeleteForward();
+    if (input.GetTextKeyDown(KeyCode::LeftArrow)) field->MoveCaret(-1);
+    if (input.GetTextKeyDown(KeyCode::RightArrow)) field->MoveCaret(1);
+    if (input.GetTextKeyDown(KeyCode::Home)) field->MoveCaretToStart();
+    if (input.GetTextKeyDown(KeyCode::End)) field->MoveCaretToEnd();
+    if (input.GetTextKeyDown(KeyCode::Return) || input.GetTextKeyDown(KeyCode::KeypadEnter))
         field->DeactivateInputField(true);
-    else if (input.GetKeyDown(KeyCode::Escape))
+    else if (input.GetTextKeyDown(KeyCode::Escape))
         field->DeactivateInputField(false);
 }
 

@@ -121,5 +121,45 @@ TEST_F(UiInputTest, TypingGoesToTheFocusedFieldAndReturnSubmits) {
     EXPECT_EQ(submitted, (std::vector<std::string>{"Robin"}));
 }
 
+TEST_F(UiInputTest, GameKeysAreSilentWhileAFieldHasTheKeyboard) {
+    // A reader in the game's place: its Update sees what the game would.
+    struct Seen {
+        bool w = false, wDown = false, any = false;
+        float vertical = 0.0f;
+    } seen;
+    GameObject& reader = context.CreateObject("Reader");
+    class Reader final : public Behaviour {
+    public:
+        InputService* input = nullptr;
+        Seen* seen = nullptr;
+        void Update() override {
+            *seen = {input->GetKey(KeyCode::W), input->GetKeyDown(KeyCode::W),
+                     input->AnyKeyDown(), input->GetAxisRaw("Vertical")};
+        }
+    };
+    Reader& r = reader.AddComponent<Reader>();
+    r.input = input;
+    r.seen = &seen;
+
+    Click({640, 510});
+    ASSERT_TRUE(field->IsFocused());
+    input->InjectKey(KeyCode::W, true);
+    input->InjectText("w");
+    context.RunFrames(1);
+    EXPECT_FALSE(seen.w);
+    EXPECT_FALSE(seen.wDown);
+    EXPECT_FALSE(seen.any);
+    EXPECT_EQ(seen.vertical, 0.0f);
+    EXPECT_EQ(field->GetText(), "w");
+
+    input->InjectKey(KeyCode::Return, true);
+    input->InjectKey(KeyCode::Return, false);
+    context.RunFrames(1);
+    ASSERT_FALSE(field->IsFocused());
+    context.RunFrames(1);
+    EXPECT_TRUE(seen.w) << "the key still held reaches the game once the field lets go";
+    EXPECT_EQ(seen.vertical, 1.0f);
+}
+
 }  // namespace
 }  // namespace tess
