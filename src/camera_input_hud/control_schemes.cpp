@@ -21,14 +21,15 @@ namespace {
 
 constexpr float kWalkLimit = 0.5f;
 
-// Only the first of the scheme keys that went down this frame counts.
+// Only the first of the scheme keys that went down this frame counts. The scheme keys are
+// F1 to F3, so that the top-row digits stay the fixed inventory's slot keys.
 void SwitchSchemeByKey(GameManager& hub, const InputService& input) {
     using T = GameManager::InputType;
-    if (input.GetKeyDown(KeyCode::Alpha1)) {
+    if (input.GetKeyDown(KeyCode::F2)) {
         hub.ChangeInput(T::Controller);
-    } else if (input.GetKeyDown(KeyCode::Alpha2)) {
+    } else if (input.GetKeyDown(KeyCode::F3)) {
         hub.ChangeInput(T::Touch);
-    } else if (input.GetKeyDown(KeyCode::Alpha0)) {
+    } else if (input.GetKeyDown(KeyCode::F1)) {
         hub.ChangeInput(T::KBM);
     }
 }

@@ -40,7 +40,7 @@ struct SwitchCase {
 
 class SchemeSwitchTest : public ControlsTest, public ::testing::WithParamInterface<SwitchCase> {};
 
-TEST_P(SchemeSwitchTest, TopRowKeysPickTheScheme) {
+TEST_P(SchemeSwitchTest, FunctionKeysPickTheScheme) {
     const SwitchCase& c = GetParam();
     StartMatch();
     GameObject& holder = game.Context().CreateObject("MobileControlHolder");
@@ -56,13 +56,16 @@ TEST_P(SchemeSwitchTest, TopRowKeysPickTheScheme) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SchemeSwitchTest,
     ::testing::Values(
-        SwitchCase{"OneIsController", {KeyCode::Alpha1}, Scheme::KBM, Scheme::Controller},
-        SwitchCase{"TwoIsTouch", {KeyCode::Alpha2}, Scheme::KBM, Scheme::Touch},
-        SwitchCase{"ZeroIsKeyboardAndMouse", {KeyCode::Alpha0}, Scheme::Controller, Scheme::KBM},
-        SwitchCase{"ZeroLeavesTouch", {KeyCode::Alpha0}, Scheme::Touch, Scheme::KBM},
-        SwitchCase{
-            "OneBeatsTwo", {KeyCode::Alpha2, KeyCode::Alpha1}, Scheme::KBM, Scheme::Controller},
-        SwitchCase{"TwoBeatsZero", {KeyCode::Alpha0, KeyCode::Alpha2}, Scheme::KBM, Scheme::Touch},
+        SwitchCase{"F2IsController", {KeyCode::F2}, Scheme::KBM, Scheme::Controller},
+        SwitchCase{"F3IsTouch", {KeyCode::F3}, Scheme::KBM, Scheme::Touch},
+        SwitchCase{"F1IsKeyboardAndMouse", {KeyCode::F1}, Scheme::Controller, Scheme::KBM},
+        SwitchCase{"F1LeavesTouch", {KeyCode::F1}, Scheme::Touch, Scheme::KBM},
+        SwitchCase{"ControllerBeatsTouch", {KeyCode::F3, KeyCode::F2}, Scheme::KBM,
+                   Scheme::Controller},
+        SwitchCase{"TouchBeatsKeyboard", {KeyCode::F1, KeyCode::F3}, Scheme::KBM, Scheme::Touch},
+        // The top-row digits are the fixed inventory's slot keys.
+        SwitchCase{"DigitsLeaveTheScheme", {KeyCode::Alpha0, KeyCode::Alpha1, KeyCode::Alpha2},
+                   Scheme::Controller, Scheme::Controller},
         SwitchCase{"KeypadDigitsDoNothing", {KeyCode::Keypad1}, Scheme::KBM, Scheme::KBM},
         SwitchCase{"OtherKeysDoNothing", {KeyCode::W}, Scheme::Controller, Scheme::Controller}),
     [](const auto& info) { return info.param.name; });
@@ -72,7 +75,7 @@ TEST_F(ControlsTest, TouchOnADesktopFreesTheCursorAndKeepsItsControlsShown) {
     GameObject& holder = game.Context().CreateObject("MobileControlHolder");
     holder.SetActive(false);
     hub->MobileControlHolder = &holder;
-    Tap(KeyCode::Alpha2);
+    Tap(KeyCode::F3);
     EXPECT_EQ(hub->_InputType, Scheme::Touch);
     EXPECT_NE(input->CursorLockState(), CursorLockMode::Locked);
     EXPECT_TRUE(input->CursorVisible());
@@ -132,7 +135,7 @@ TEST_F(ControlsTest, FullForwardWithShiftIsHalfSpeedOnlyWithKeyboardAndMouse) {
     input->InjectKey(KeyCode::W, true);
     Frame();
     EXPECT_FLOAT_EQ(hub->V, 0.5f);
-    Tap(KeyCode::Alpha1);
+    Tap(KeyCode::F2);
     EXPECT_FLOAT_EQ(hub->V, 1.0f);
 }
 
