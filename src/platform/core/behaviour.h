@@ -24,6 +24,7 @@ public:
     // Engine components that only need the lifecycle callbacks (colliders, rigid bodies)
     // return false and stay out of the per-frame lists.
     virtual bool UsesFrameCallbacks() const { return true; }
+    Behaviour* AsBehaviour() final { return this; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -59,6 +60,8 @@ private:
     bool startQueued_ = false;
     // OnDestroy ran. Separate from the pending flag of Destroy(), which must not skip it.
     bool destroyCalled_ = false;
+    // Set by the first StartRoutine: the others need no search of the routines to stop.
+    bool routinesStarted_ = false;
     // Position in the context's behaviour list, so removal needs no search.
     std::size_t slot_ = 0;
     // Position in the context's list of behaviours that get frame callbacks.

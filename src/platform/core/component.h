@@ -6,6 +6,7 @@
 
 namespace tess {
 
+class Behaviour;
 class EngineContext;
 class FieldVisitor;
 class GameObject;
@@ -29,6 +30,10 @@ public:
 
     // Designer-set fields, declared once; the content loader fills them.
     virtual void VisitFields(FieldVisitor&) {}
+
+    // This component as a behaviour, or null: a virtual call where the engine's loops over
+    // components would otherwise pay for a dynamic_cast on each.
+    virtual Behaviour* AsBehaviour() { return nullptr; }
 
 public:
     // True from the moment Destroy is called until the object is really removed.

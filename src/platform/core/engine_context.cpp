@@ -134,7 +134,7 @@ GameObject& EngineContext::CreateObject(std::string name, Transform* parent) {
 }
 
 void EngineContext::OnComponentAdded(Component& component) {
-    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    auto* behaviour = component.AsBehaviour();
     if (!behaviour) return;
     if (behaviour->UsesFrameCallbacks()) {
         behaviour->slot_ = behaviours_.size();
@@ -163,7 +163,7 @@ void EngineContext::RefreshBehaviour(Behaviour& b) {
     } else if (!shouldLive && b.live_) {
         SetLive(b, false);
         b.OnDisable();
-        if (!object.ActiveInHierarchy()) routines_.StopOwner(&b);
+        if (!object.ActiveInHierarchy()) StopRoutines(b);
     }
 }
 
@@ -177,7 +177,7 @@ void EngineContext::FinishConstruction(GameObject& root) {
         for (std::size_t i = 0;; ++i) {
             GameObject* object = handle.Get();
             if (!object || i >= object->components_.size()) break;
-            if (auto* behaviour = dynamic_cast<Behaviour*>(object->components_[i].get())) {
+            if (auto* behaviour = object->components_[i]->AsBehaviour()) {
                 RefreshBehaviour(*behaviour);
             }
         }
@@ -209,7 +209,9 @@ void EngineContext::Destroy(Component& component, float delaySeconds) {
 }
 
 void EngineContext::DestroyImmediate(GameObject& object) {
-    if (object.IsAlive()) DestroyObjectNow(object);
+    if (!object.IsAlive()) return;
+    DestroyObjectNow(object);
+    SweepDeadObjects();
 }
 
 void EngineContext::DestroyRoots(const Scene& scene) {
@@ -219,6 +221,7 @@ void EngineContext::DestroyRoots(const Scene& scene) {
     for (const Ref<GameObject>& root : roots) {
         if (GameObject* object = root.Get()) DestroyObjectNow(*object);
     }
+    SweepDeadObjects();
 }
 
 void EngineContext::ApplyDestroys() {
@@ -246,6 +249,7 @@ void EngineContext::ApplyDestroys() {
             if (GameObject* object = ref.Get()) DestroyObjectNow(*object);
         }
     }
+    SweepDeadObjects();
     CompactBehaviours();
 }
 
@@ -271,7 +275,7 @@ void EngineContext::DestroyObjectNow(GameObject& object) {
             for (std::size_t i = 0;; ++i) {
                 GameObject* o = handle.Get();
                 if (!o || i >= o->components_.size()) break;
-                if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get())) call(*b);
+                if (auto* b = o->components_[i]->AsBehaviour()) call(*b);
             }
         }
     };
@@ -294,8 +298,8 @@ void EngineContext::DestroyObjectNow(GameObject& object) {
     CollectSubtree(object, subtree);
     for (GameObject* o : subtree) {
         for (const auto& component : o->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
-                routines_.StopOwner(b);
+            if (auto* b = component->AsBehaviour()) {
+                StopRoutines(*b);
                 if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
                     behaviours_[b->slot_] = nullptr;
                     behavioursHaveHoles_ = true;
@@ -306,20 +310,26 @@ void EngineContext::DestroyObjectNow(GameObject& object) {
         o->MarkDestroyed();
     }
     object.transform_->CutFromParent();
-    // Scenes own the objects: dropping them from the lists frees them, children included.
-    std::vector<Scene*> touched;
-    for (GameObject* o : subtree) {
-        if (std::find(touched.begin(), touched.end(), o->scene_) == touched.end()) {
-            touched.push_back(o->scene_);
-        }
-    }
-    for (Scene* scene : touched) {
-        std::erase_if(scene->objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
+    // Scenes own the objects; the dead ones are dropped from the lists (which frees them) in
+    // one sweep after the whole batch, so destroying n objects costs n, not n squared.
+    for (GameObject* o : subtree) o->scene_->hasDead_ = true;
+}
+
+void EngineContext::SweepDeadObjects() {
+    for (const auto& scene : scenes_) {
+        if (!scene->hasDead_) continue;
+        scene->hasDead_ = false;
+        std::erase_if(scene->objects_,
+                      [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
     }
 }
 
+void EngineContext::StopRoutines(Behaviour& behaviour) {
+    if (behaviour.routinesStarted_) routines_.StopOwner(&behaviour);
+}
+
 void EngineContext::DestroyComponentNow(Component& component) {
-    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+    if (auto* b = component.AsBehaviour()) {
         if (b->live_) {
             SetLive(*b, false);
             b->OnDisable();
@@ -328,7 +338,7 @@ void EngineContext::DestroyComponentNow(Component& component) {
             b->destroyCalled_ = true;
             b->OnDestroy();
         }
-        routines_.StopOwner(b);
+        StopRoutines(*b);
         if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
             behaviours_[b->slot_] = nullptr;
             behavioursHaveHoles_ = true;

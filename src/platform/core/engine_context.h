@@ -139,6 +139,8 @@ private:
     void ApplySceneOperations();
     void DestroyObjectNow(GameObject& object);
     void DestroyRoots(const Scene& scene);
+    void SweepDeadObjects();
+    void StopRoutines(Behaviour& behaviour);
     void DestroyComponentNow(Component& component);
     void CollectSubtree(GameObject& object, std::vector<GameObject*>& out) const;
     void CompactBehaviours();

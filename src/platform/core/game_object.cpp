@@ -21,6 +21,7 @@ void Behaviour::SetEnabled(bool enabled) {
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     // An inactive behaviour cannot start routines, as they would never be resumed.
     if (!IsAlive() || !Object().ActiveInHierarchy()) return RoutineHandle(std::make_shared<RoutineState>(RoutineState{true}));
+    routinesStarted_ = true;
     return Context().Routines().Start(this, LifeToken(), std::move(routine));
 }
 
@@ -73,7 +74,7 @@ void GameObject::RefreshActiveInHierarchy() {
         if (!constructing_) {
             // Index loop: a callback may add components to this object.
             for (std::size_t i = 0; i < components_.size(); ++i) {
-                if (auto* behaviour = dynamic_cast<Behaviour*>(components_[i].get())) {
+                if (auto* behaviour = components_[i]->AsBehaviour()) {
                     context_->RefreshBehaviour(*behaviour);
                 }
             }

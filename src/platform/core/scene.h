@@ -29,6 +29,7 @@ private:
     int buildIndex_;
     bool loaded_ = false;
     bool unloading_ = false;
+    bool hasDead_ = false;  // destroyed objects wait in objects_ for the context's sweep
     std::vector<std::unique_ptr<GameObject>> objects_;
 };
 

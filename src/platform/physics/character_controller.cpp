@@ -472,7 +472,7 @@ CollisionFlags CharacterController::Move(const Vector3& displacement) {
     GameObject& object = Object();
     for (const ControllerColliderHit& hit : hits) {
         for (std::size_t i = 0; i < object.Components().size(); ++i) {
-            auto* behaviour = dynamic_cast<Behaviour*>(object.Components()[i].get());
+            auto* behaviour = object.Components()[i]->AsBehaviour();
             if (behaviour && behaviour->IsActiveAndEnabled())
                 behaviour->OnControllerColliderHit(hit);
             if (!self) return result;

@@ -148,7 +148,7 @@ void ContactTracker::DeliverTo(const Event& event, const Party& self, const Part
         // Index loop: a callback may add components to the object.
         for (std::size_t i = 0; i < components.size(); ++i) {
             if (components[i].get() == transform) continue;
-            auto* behaviour = dynamic_cast<Behaviour*>(components[i].get());
+            auto* behaviour = components[i]->AsBehaviour();
             if (!behaviour || !behaviour->IsActiveAndEnabled()) continue;
             Collider* them = other.collider.Get();
             if (!them || !self.collider) return;

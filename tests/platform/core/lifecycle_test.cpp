@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -171,6 +172,63 @@ TEST(Destroy, TakesChildrenAndExpiresEveryHandle) {
     EXPECT_FALSE(componentHandle);
     EXPECT_FALSE(transformHandle);
     EXPECT_EQ(context.ObjectCount(), 0u);
+}
+
+// Thousands of roots with a child each, every other root taking a partner with it from its
+// OnDestroy: each way of removing them all leaves nothing and calls each OnDestroy once.
+TEST(Destroy, ManyObjectsLeaveNothingBehindAndEachOnDestroyRunsOnce) {
+    class Tally : public Behaviour {
+    public:
+        int* destroyed = nullptr;
+        Ref<GameObject> partner;
+        void OnDestroy() override {
+            ++*destroyed;
+            if (GameObject* p = partner.Get()) Context().Destroy(*p);
+        }
+    };
+    struct Case {
+        const char* how;
+        void (*remove)(EngineContext& context, const std::vector<GameObject*>& roots);
+    };
+    const Case cases[] = {
+        {"Destroy, then a frame",
+         [](EngineContext& context, const std::vector<GameObject*>& roots) {
+             for (GameObject* root : roots) context.Destroy(*root);
+             context.RunFrames(1);
+         }},
+        {"scene unload",
+         [](EngineContext& context, const std::vector<GameObject*>&) {
+             context.UnloadScene(context.ActiveScene()->Name());
+             context.RunFrames(1);
+         }},
+        {"DestroyImmediate", [](EngineContext& context, const std::vector<GameObject*>& roots) {
+             std::vector<Ref<GameObject>> handles(roots.begin(), roots.end());
+             for (const Ref<GameObject>& root : handles) {
+                 if (GameObject* live = root.Get()) context.DestroyImmediate(*live);
+             }
+         }}};
+    constexpr int kRoots = 4000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        EngineContext context;
+        std::vector<int> destroyed(kRoots * 2, 0);
+        std::vector<GameObject*> roots;
+        for (int i = 0; i < kRoots; ++i) {
+            GameObject& root = context.CreateObject("Root");
+            GameObject& child = context.CreateObject("Child", &root.GetTransform());
+            root.AddComponent<Tally>().destroyed = &destroyed[2 * i];
+            child.AddComponent<Tally>().destroyed = &destroyed[2 * i + 1];
+            roots.push_back(&root);
+        }
+        for (int i = 0; i + 1 < kRoots; i += 2)
+            roots[i]->GetComponent<Tally>()->partner = roots[i + 1];
+        context.RunFrames(1);
+        ASSERT_EQ(context.ObjectCount(), static_cast<std::size_t>(kRoots * 2));
+
+        c.remove(context, roots);
+        EXPECT_EQ(context.ObjectCount(), 0u);
+        EXPECT_EQ(std::count(destroyed.begin(), destroyed.end(), 1), kRoots * 2);
+    }
 }
 
 TEST(Destroy, ComponentAloneLeavesItsObject) {
