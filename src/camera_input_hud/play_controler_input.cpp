@@ -16,6 +16,8 @@ namespace tess {
 
 namespace {
 
+constexpr float kMouseLookStep = 0.02f;
+
 bool InAircraft(const Player& player) {
     const std::optional<VehicleView> vehicle = VehicleViewOf(player.TheVehicle.Get());
     return vehicle && vehicle->IsAircraft;
@@ -157,8 +159,13 @@ void PlayControlerInput::WriteLook(GameManager& hub, const InputService& input) 
         hub.MouseV = look.y;
         hub.MouseX = look.x;
     } else if (input.CursorLockState() == CursorLockMode::Locked) {
-        hub.MouseX = input.GetAxis("Mouse X");
-        hub.MouseV = input.GetAxis("Mouse Y");
+        // The look values are rates that the camera multiplies by the frame time, but the mouse
+        // gives a distance: scaled so that a movement turns the same angle at any frame rate
+        // as it does at the fixed 0.02 s step.
+        const float dt = Context().Time().DeltaTime();
+        const float toRate = dt > 0.0f ? kMouseLookStep / dt : 0.0f;
+        hub.MouseX = input.GetAxis("Mouse X") * toRate;
+        hub.MouseV = input.GetAxis("Mouse Y") * toRate;
     } else {
         hub.MouseX = 0.0f;
         hub.MouseV = 0.0f;

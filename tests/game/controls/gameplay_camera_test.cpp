@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -161,6 +163,29 @@ INSTANTIATE_TEST_SUITE_P(Table, MouseLookTest,
                                            LookCase{"AimUsesAimSensitivity", 1, 0.25f, true,
                                                     0.75f}),
                          [](const auto& info) { return info.param.name; });
+
+TEST_F(ControlsTest, TheSameMouseMovementTurnsTheSameAngleAtAnyFrameRate) {
+    StartMatch();
+    TheCam& rig = Rig();
+    struct Rate {
+        float step;
+        int frames;
+    };
+    std::vector<float> turns;
+    for (const Rate r : {Rate{0.02f, 10}, Rate{0.005f, 40}, Rate{1.0f / 144.0f, 144}}) {
+        const float before = rig.GetTransform().EulerAngles().y;
+        // 100 pixels in all, spread over the frames.
+        const float perFrame = 100.0f / static_cast<float>(r.frames);
+        for (int i = 0; i < r.frames; ++i) {
+            input->InjectMouseDelta({perFrame, 0});
+            game.Context().Tick(r.step);
+        }
+        turns.push_back(DeltaAngle(before, rig.GetTransform().EulerAngles().y));
+    }
+    EXPECT_NEAR(turns[0], 30.0f, 0.05f);
+    EXPECT_NEAR(turns[1], turns[0], 0.05f);
+    EXPECT_NEAR(turns[2], turns[0], 0.05f);
+}
 
 TEST_F(ControlsTest, LookingUpOrDownStopsAtTheRigsLimit) {
     StartMatch();
