@@ -1,5 +1,6 @@
 #include "camera_input_hud/hud_components.h"
 
+#include "camera_input_hud/fps_read_out.h"
 #include "camera_input_hud/hud_health_slider.h"
 #include "camera_input_hud/hud_info.h"
 #include "camera_input_hud/hud_read_outs.h"
@@ -13,6 +14,7 @@ void RegisterHudComponents(ComponentRegistry& registry) {
     registry.Register<Info>("Info");
     registry.Register<HudReadOuts>("HudReadOuts");
     registry.Register<MatchHud>("MatchHud");
+    registry.Register<FpsReadOut>("FpsReadOut");
 }
 
 }  // namespace tess

@@ -140,7 +140,7 @@ void GameManager::Awake() {
             LoadWorld(mode->TheWorld);
         }
     }
-    SetupTimestamp = Now() + kSetupDelay;
+    SetupTimestamp = Context().Time().After(kSetupDelay);
     setUp();
 }
 
@@ -159,7 +159,7 @@ void GameManager::LoadWorld(WorldType type) {
 }
 
 void GameManager::AddSetupTime() {
-    SetupTimestamp = Now() + kSetupDelay;
+    SetupTimestamp = Context().Time().After(kSetupDelay);
 }
 
 // ---- Set-up ----------------------------------------------------------------------------
@@ -221,7 +221,7 @@ bool GameManager::WaitForHouseManager() {
     if (!session || !session->OfflineMode() || ActiveMode->TheMode != TheGameMode::SinglePlayer)
         return false;
     if (houseManager || !Context().FindObjectOfType<HouseSpawnSource>()) return false;
-    SetupTimestamp = Now() + kSetupDelay;
+    SetupTimestamp = Context().Time().After(kSetupDelay);
     return true;
 }
 
@@ -331,7 +331,7 @@ void GameManager::Update() {
         if (GameMode* mode = ActiveMode.Get()) LoadWorld(mode->TheWorld);
     }
     if (const NetworkSession* session = SessionOf(Context()))
-        PingText = std::to_string(session->PingMilliseconds());
+        PingText = session->OfflineMode() ? "offline" : std::to_string(session->PingMilliseconds());
     InputMan();
     VehicleMan();
     InteractMan();

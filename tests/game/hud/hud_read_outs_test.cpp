@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "camera_input_hud/hud_health_slider.h"
 #include "camera_input_hud/hud_info.h"
+#include "front_end/settings.h"
 #include "game/game_fixture.h"
 #include "match/game_manager.h"
 #include "platform/core/game_object.h"
@@ -95,7 +98,6 @@ TEST_F(HudInMatch, BarsAmmunitionAndPingFollowTheLocalCharacter) {
     EXPECT_EQ(WidgetText(Context(), "ARAmmoText"), "1,234");
     EXPECT_EQ(WidgetText(Context(), "ShotgunAmmoText"), "0");
     EXPECT_EQ(WidgetText(Context(), "RocketAmmoText"), "5");
-    EXPECT_EQ(WidgetText(Context(), "PingText"), "0");  // the offline room has no latency
     // The read-outs are on the HUD canvas and do not take the pointer from the game.
     UiService& ui = *UiOf(Context());
     const std::optional<UiRect> health = ui.ScreenRectOf(*FindWidget(Context(), "HealthBar"));
@@ -103,6 +105,36 @@ TEST_F(HudInMatch, BarsAmmunitionAndPingFollowTheLocalCharacter) {
     EXPECT_LT(health->x, 100.0f);
     EXPECT_GT(health->y, 600.0f);  // top left
     EXPECT_FALSE(ui.IsPointerOverUi(health->Center()));
+}
+
+TEST_F(HudInMatch, PingAndFpsShowNumbersOnlyWhenSwitchedOnAndLeaveTheBarsClear) {
+    EXPECT_EQ(FindWidget(Context(), "PingText"), nullptr) << "off by default";
+    EXPECT_EQ(FindWidget(Context(), "FpsText"), nullptr) << "off by default";
+    Settings* settings = Context().FindObjectOfType<Settings>(true);
+    ASSERT_NE(settings, nullptr);
+    settings->ChangePingShow(1);
+    settings->ChangeFpsShow(1);
+    game.RunSeconds(1.0);
+    EXPECT_EQ(WidgetText(Context(), "PingText"), "offline");
+    EXPECT_EQ(WidgetText(Context(), "FpsText"), "50") << "the fixed 0.02 s step";
+
+    UiService& ui = *UiOf(Context());
+    const auto rect = [&](std::string_view name) {
+        const GameObject* widget = FindWidget(Context(), name);
+        return widget ? ui.ScreenRectOf(*widget) : std::nullopt;
+    };
+    const auto overlap = [](const UiRect& a, const UiRect& b) {
+        return a.x < b.XMax() && b.x < a.XMax() && a.y < b.YMax() && b.y < a.YMax();
+    };
+    for (const char* readOut : {"Safe/Ping", "FpsHolder"}) {
+        for (const char* bar : {"HealthBar", "ShieldBar", "Ping"}) {
+            if (std::string_view(readOut).ends_with(bar)) continue;
+            SCOPED_TRACE(std::string(readOut) + " over " + bar);
+            const std::optional<UiRect> a = rect(readOut), b = rect(bar);
+            ASSERT_TRUE(a && b);
+            EXPECT_FALSE(overlap(*a, *b));
+        }
+    }
 }
 
 TEST_F(HudInMatch, InfoFeedLinesAppearEscapedAndGoAfterThreeSeconds) {
