@@ -140,7 +140,7 @@ void GameManager::Awake() {
             LoadWorld(mode->TheWorld);
         }
     }
-    SetupTimestamp = Context().Time().After(kSetupDelay);
+    SetupTimestamp = Now() + kSetupDelay;
     setUp();
 }
 
@@ -159,7 +159,7 @@ void GameManager::LoadWorld(WorldType type) {
 }
 
 void GameManager::AddSetupTime() {
-    SetupTimestamp = Context().Time().After(kSetupDelay);
+    SetupTimestamp = Now() + kSetupDelay;
 }
 
 // ---- Set-up ----------------------------------------------------------------------------
@@ -221,7 +221,7 @@ bool GameManager::WaitForHouseManager() {
     if (!session || !session->OfflineMode() || ActiveMode->TheMode != TheGameMode::SinglePlayer)
         return false;
     if (houseManager || !Context().FindObjectOfType<HouseSpawnSource>()) return false;
-    SetupTimestamp = Context().Time().After(kSetupDelay);
+    SetupTimestamp = Now() + kSetupDelay;
     return true;
 }
 
