@@ -255,13 +255,18 @@ Routine Lobby::LoadMatchNextFrame() {
     LoadMatch();
 }
 
-// A member joining a room whose master is already in the match follows the master's scene
-// by itself; loading it here as well would build the match twice. When the room has no
-// match yet (the lobby is still here a frame later), this member loads it.
+// A member that is not the master never loads the match itself: the room's scene comes
+// with the join when the master is in the match already, or from the master's networked
+// load a moment later when the master has just made the room. Loading it here as well would
+// build the match twice (and list this member's character twice on the master). Only a
+// member that becomes the master before any load came (the old master left first) loads it.
 Routine Lobby::LoadMatchUnlessFollowing() {
-    co_await NextFrame();
-    const NetworkSession* session = Session();
-    if (session && session->IsLevelLoading()) co_return;
+    while (true) {
+        co_await NextFrame();
+        const NetworkSession* session = Session();
+        if (!session || !session->InRoom() || session->IsLevelLoading()) co_return;
+        if (session->IsMasterClient()) break;
+    }
     LoadMatch();
 }
 

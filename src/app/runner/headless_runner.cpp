@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/runner/runner_report.h"
 #include "app/runner/runner_trace.h"
 #include "app/runner/script_player.h"
+#include "app/runner/stop_request.h"
 #include "match/game_components.h"
 #include "match/game_manager.h"
 #include "platform/content/content_library.h"
@@ -24,6 +26,10 @@ namespace {
 constexpr double kDefaultSeconds = 10.0;
 
 }  // namespace
+
+void SeedOfOwnUnlessGiven(EngineContext& context, const RunnerOptions& options) {
+    if (!options.seed) context.Rng().Seed(std::random_device{}());
+}
 
 bool OnlineStartFailed(const OnlineStart* online, std::ostream& err) {
     if (!online || !online->Failed()) return false;
@@ -51,13 +57,14 @@ EngineOptions EngineOptionsFor(const RunnerOptions& options) {
     EngineOptions engineOptions;
     engineOptions.dataDir = options.dataDir;
     engineOptions.contentDir = options.contentDir;
-    engineOptions.seed = options.seed;
+    engineOptions.seed = options.seed.value_or(kDefaultSeed);
     return engineOptions;
 }
 
 int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
     RunnerScript script;
     if (!LoadScriptOption(options, script, err)) return kExitUsage;
+    StopRequest stop;
     RunnerTrace trace;
     if (!trace.Open(options.trace, options.traceEvery, err)) return kExitFailure;
 
@@ -67,6 +74,9 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
     std::unique_ptr<OnlineStart> online;
     if (!CheckBuildScenes(engine, err) || !StartRun(context, options, err, online)) {
         return kExitUsage;
+    }
+    if (online || (options.mode.empty() && options.scene.empty())) {
+        SeedOfOwnUnlessGiven(context, options);
     }
 
     auto keys = std::make_shared<ScriptKeys>();
@@ -88,7 +98,7 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
         context.RunFrames(1);
         trace.AfterFrame(context);
         keys->EndFrame();
-        if (QuitWasRequested(context)) break;
+        if (QuitWasRequested(context) || stop.Requested()) break;
     }
     const bool reported =
         WriteReport(BuildReport(context, RunsMatch(options)), options.report, out, err);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "app/runner/online_start.h"
@@ -25,6 +26,12 @@ EngineOptions EngineOptionsFor(const RunnerOptions& options);
 // The content's build scene table (build.json): false, naming the file and what is wrong with
 // it on `err`, when no run could start from it.
 bool CheckBuildScenes(Engine& engine, std::ostream& err);
+// The seed of a run given no --seed: headless offline runs of a mode or a scene use
+// kDefaultSeed, so that they repeat; a player's start from the boot scene, an online run and
+// a window's game take a seed of their own, as every player's game does, so that members of
+// one room never make the same "random" choices (where to place a character, say).
+inline constexpr std::uint64_t kDefaultSeed = 1;
+void SeedOfOwnUnlessGiven(EngineContext& context, const RunnerOptions& options);
 // True, with the reason on `err`, when the online start of a --mode run failed (exit status 1).
 bool OnlineStartFailed(const OnlineStart* online, std::ostream& err);
 

@@ -24,9 +24,22 @@ nlohmann::json CharacterPosition(const EngineContext& context, std::int32_t acto
     return nullptr;
 }
 
+nlohmann::json InstantiatedObjects(const EngineContext& context) {
+    nlohmann::json objects = nlohmann::json::array();
+    for (const NetworkView* view : context.FindObjectsOfType<NetworkView>(true)) {
+        if (!view->IsBound() || view->SceneViewId() != 0 || view->ViewId() != view->ObjectId())
+            continue;
+        objects.push_back({{"id", view->ObjectId()},
+                           {"creator", view->CreatorActor()},
+                           {"controller", view->ControllerActor()},
+                           {"room", view->IsRoomObject()}});
+    }
+    return objects;
+}
+
 }  // namespace
 
-nlohmann::json OnlineReport(const EngineContext& context) {
+nlohmann::json OnlineMembers(const EngineContext& context) {
     const NetworkSession* session = SessionOf(context);
     if (!session || session->OfflineMode()) return nullptr;
     nlohmann::json members = nlohmann::json::array();
@@ -37,11 +50,18 @@ nlohmann::json OnlineReport(const EngineContext& context) {
                            {"master", member.actor == session->MasterActor()},
                            {"position", CharacterPosition(context, member.actor)}});
     }
+    return members;
+}
+
+nlohmann::json OnlineReport(const EngineContext& context) {
+    const NetworkSession* session = SessionOf(context);
+    if (!session || session->OfflineMode()) return nullptr;
     return {{"server", FormatServerAddress(CurrentServerAddress(context))},
             {"connected", session->IsConnectedAndReady()},
             {"room", session->RoomName()},
             {"memberCount", session->Members().size()},
-            {"members", members}};
+            {"members", OnlineMembers(context)},
+            {"objects", InstantiatedObjects(context)}};
 }
 
 }  // namespace tess

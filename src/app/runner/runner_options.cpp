@@ -46,7 +46,13 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
              o.scene = v;
              return !v.empty();
          }},
-        {"--seed", [&](std::string_view v) { return ParseUnsigned(v, o.seed); }},
+        {"--seed",
+         [&](std::string_view v) {
+             std::uint64_t seed = 0;
+             const bool ok = ParseUnsigned(v, seed);
+             o.seed = seed;
+             return ok;
+         }},
         {"--data-dir",
          [&](std::string_view v) {
              o.dataDir = v;

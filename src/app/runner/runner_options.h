@@ -15,7 +15,7 @@ struct RunnerOptions {
     bool help = false;
     std::string mode;               // --mode NAME
     std::string scene;              // --scene NAME: load one scene by name (engine checks)
-    std::uint64_t seed = 1;         // --seed N
+    std::optional<std::uint64_t> seed;  // --seed N (see SeedOfOwnUnlessGiven)
     std::string dataDir;            // --data-dir DIR
     std::string contentDir;         // --content-dir DIR
     std::optional<int> frames;      // --frames N

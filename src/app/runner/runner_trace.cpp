@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "app/runner/online_report.h"
 #include "match/game_manager.h"
 #include "platform/core/engine_context.h"
 #include "platform/physics/character_controller.h"
@@ -51,10 +52,14 @@ bool RunnerTrace::Open(const std::string& path, int every, std::ostream& err) {
 
 void RunnerTrace::AfterFrame(const EngineContext& context) {
     if (!file_.is_open() || frames_++ % every_ != 0) return;
-    const nlohmann::json line = {{"frame", context.Time().FrameCount()},
+    nlohmann::json line = {{"frame", context.Time().FrameCount()},
                                  {"gameTime", context.Time().Time()},
                                  {"localPlayer", PlayerLine(context)}};
-    file_ << line.dump() << "\n";
+    if (nlohmann::json members = OnlineMembers(context); !members.is_null()) {
+        line["members"] = std::move(members);
+    }
+    // Whole lines as they come, for a reader following the run.
+    file_ << line.dump() << "\n" << std::flush;
 }
 
 }  // namespace tess

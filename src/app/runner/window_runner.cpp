@@ -90,6 +90,8 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
     window->SetPacing(!screenshot);
     std::unique_ptr<OnlineStart> online;
     if (!StartRun(context, options, err, online)) return kExitUsage;
+    // A screenshot shows the same moment on every machine; a game is a player's own.
+    if (!screenshot) SeedOfOwnUnlessGiven(context, options);
     AddFallbackCamera(context);
 
     bool captured = !screenshot;
