@@ -523,7 +523,7 @@ std::vector<Vector3> Player::OtherPlayerPositions() const {
 void Player::RegenerativeHealthMan() {
     const double now = Now();
     if (RegenerativeWaitTimestamp > now || IsRagdolled) return;
-    RegenerativeWaitTimestamp = now + kRegenerationInterval;
+    RegenerativeWaitTimestamp = Context().Time().After(kRegenerationInterval);
     const GameMode* mode = Mode();
     if (!mode) return;
     GameManager* hub = TheMan.Get();

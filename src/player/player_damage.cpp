@@ -125,7 +125,7 @@ void Player::Damage(float Amount, bool CanDamageShield, int AttackerId,
                     const std::string& DeathStyle, const Vector3& DamagePos) {
     float amount = std::clamp(Amount, 0.0f, Limits().characterHit);
     if (IsLocalPlayer()) {
-        RegenerativeWaitTimestamp = Now() + kRegenerationPauseAfterHit;
+        RegenerativeWaitTimestamp = Context().Time().After(kRegenerationPauseAfterHit);
         if (GameManager* hub = TheMan.Get()) hub->ShowHurtUi();
         if (!IsGameStarted) amount = 0.0f;
     }
@@ -165,13 +165,13 @@ void Player::VehicleDamage(float Amount, float Velocity, const Vector3& /*HitPos
     const float bodyDirection = std::clamp(VehRbdyDir, -most, most);
     const Vector3 direction = Direction.SqrMagnitude() > 1.0f ? Direction.Normalized() : Direction;
     if (IsLocalPlayer()) {
-        RegenerativeWaitTimestamp = now + kRegenerationPauseAfterHit;
+        RegenerativeWaitTimestamp = Context().Time().After(kRegenerationPauseAfterHit);
         if (GameManager* hub = TheMan.Get()) hub->ShowHurtUi();
         if (!IsGameStarted) amount = 0.0f;
     }
     if (HealthAmount <= 0.0f) return;
     if (VehicleDamageWait <= now && amount > 0.0f) {
-        VehicleDamageWait = now + kVehicleDamagePause;
+        VehicleDamageWait = Context().Time().After(kVehicleDamagePause);
         HealthAmount -= amount;
         if (HealthAmount <= 0.0f) {
             AnimationTempVehicle.Reset();

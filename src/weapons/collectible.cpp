@@ -110,8 +110,7 @@ void Collectible::RegisterRpcs(NetworkView& view) {
 }
 
 void Collectible::Start() {
-    const double now = Context().Time().Time();
-    WaitTimestamp = now + kTakeDelay;
+    WaitTimestamp = Context().Time().After(kTakeDelay);
     if (GameManager* hub = GameManager::Instance(Context()))
         hub->TheCollectibles.emplace_back(&Object());
     if (IsOwner()) UpdateObj();

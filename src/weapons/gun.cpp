@@ -88,7 +88,7 @@ void Gun::Shoot(bool IsMine) {
     const double now = Context().Time().Time();
     if (ShootTimestamp > now) return;
     ShowMuzzleFlash(false);
-    ShootTimestamp = now + Firerate;
+    ShootTimestamp = Context().Time().After(Firerate);
     Item* item = GetComponent<Item>();
     Player* holder = item ? item->Holder() : nullptr;
     if (!holder) return;

@@ -18,7 +18,7 @@ void RPG::VisitFields(FieldVisitor& v) {
 void RPG::Shoot(bool IsMine) {
     const double now = Context().Time().Time();
     if (ShootTimestamp > now) return;
-    ShootTimestamp = now + Firerate;
+    ShootTimestamp = Context().Time().After(Firerate);
     Item* item = GetComponent<Item>();
     if (!item) return;
     if (IsMine) {

@@ -26,7 +26,7 @@ void Throwable::Shoot(bool /*IsMine*/) {
     if (holder->ThrowTimestamp > now) return;
     // The throw animation runs while ThrowTimestamp lies ahead; its release event throws
     // the projectile once throwables exist.
-    holder->ThrowTimestamp = now + kThrowTime;
+    holder->ThrowTimestamp = Context().Time().After(kThrowTime);
     item->PlayEffectSound();
 }
 

@@ -1,29 +1,36 @@
 #include "platform/core/clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tess {
 
+std::int64_t Clock::Microseconds(double seconds) {
+    return std::llround(seconds * 1e6);
+}
+
+void Clock::SetFixedDeltaTime(float step) {
+    fixedStep_ = std::max<std::int64_t>(Microseconds(step), 100);
+}
+
 void Clock::BeginFrame(float unscaledDelta) {
     unscaledDelta = std::clamp(unscaledDelta, 0.0f, kMaximumDeltaTime);
-    unscaledDeltaTime_ = unscaledDelta;
-    unscaledTime_ += unscaledDelta;
-    deltaTime_ = unscaledDelta * timeScale_;
-    time_ += deltaTime_;
-    fixedAccumulator_ += deltaTime_;
+    const std::int64_t unscaled = Microseconds(unscaledDelta);
+    const std::int64_t scaled = Microseconds(static_cast<double>(unscaled) / 1e6 * timeScale_);
+    unscaledDeltaTime_ = static_cast<float>(Seconds(unscaled));
+    unscaledTime_ += unscaled;
+    deltaTime_ = static_cast<float>(Seconds(scaled));
+    time_ += scaled;
+    fixedAccumulator_ += scaled;
     ++frameCount_;
 }
 
 int Clock::TakeFixedSteps() {
-    // A small tolerance keeps a frame time equal to the step from alternating 0 and 2 steps
-    // through rounding.
-    const double step = fixedDeltaTime_;
     int steps = 0;
-    while (fixedAccumulator_ + 1e-7 >= step) {
-        fixedAccumulator_ -= step;
+    while (fixedAccumulator_ >= fixedStep_) {
+        fixedAccumulator_ -= fixedStep_;
         ++steps;
     }
-    if (fixedAccumulator_ < 0.0) fixedAccumulator_ = 0.0;
     return steps;
 }
 
