@@ -3,8 +3,10 @@
 #include "camera_input_hud/fps_read_out.h"
 #include "camera_input_hud/hud_health_slider.h"
 #include "camera_input_hud/hud_info.h"
+#include "camera_input_hud/hud_overlays.h"
 #include "camera_input_hud/hud_read_outs.h"
 #include "camera_input_hud/match_hud.h"
+#include "camera_input_hud/player_name_overlay.h"
 #include "platform/core/component_registry.h"
 
 namespace tess {
@@ -15,6 +17,10 @@ void RegisterHudComponents(ComponentRegistry& registry) {
     registry.Register<HudReadOuts>("HudReadOuts");
     registry.Register<MatchHud>("MatchHud");
     registry.Register<FpsReadOut>("FpsReadOut");
+    registry.Register<HurtUi>("HurtUi");
+    registry.Register<WastedUI>("WastedUI");
+    registry.Register<PlayerNameOverlay>("PlayerNameOverlay");
+    registry.Register<PlayerNameUI>("PlayerNameUI");
 }
 
 }  // namespace tess

@@ -531,22 +531,6 @@ void GameManager::PruneInfo() {
     std::erase_if(infoFeed_, [now](const InfoEntry& e) { return e.RemoveTimestamp <= now; });
 }
 
-void GameManager::RefreshPlayerNames() {
-    // The player name overlay below the hub refreshes here once it exists.
-}
-
-void GameManager::ShowHurtUi() {
-    if (GameObject* ui = HurtUi.Get()) ui->SetActive(true);
-}
-
-void GameManager::ShowHealthRegenerateUi() {
-    if (GameObject* ui = HealthRegenerateUi.Get()) ui->SetActive(true);
-}
-
-void GameManager::ShowShieldRegenerateUi() {
-    if (GameObject* ui = ShieldRegenerateUi.Get()) ui->SetActive(true);
-}
-
 void GameManager::ShowWastedUi() {
     if (GameObject* ui = WastedUi.Get()) ui->SetActive(true);
     const GameMode* mode = ActiveMode.Get();
