@@ -122,27 +122,37 @@ AudioClipPtr MakeVoiceClip(std::string name, double pitchHz, int sampleRate) {
     return clip;
 }
 
-AudioClipLibrary::AudioClipLibrary() {
-    Add(MakeFootstepClip());
-    Add(MakeEngineHumClip());
-    Add(MakeGunshotClip());
-    Add(MakeClickClip());
-    Add(MakeVoiceClip("JumpMale", 125.0));
-    Add(MakeVoiceClip("JumpFemale", 220.0));
-    auto land = std::make_shared<AudioClip>(*MakeFootstepClip(7));
+AudioClipPtr MakeLandClip(int sampleRate) {
+    auto land = std::make_shared<AudioClip>(*MakeFootstepClip(7, sampleRate));
     land->name = "Land";
     for (float& sample : land->samples) sample = std::clamp(sample * 1.2f, -1.0f, 1.0f);
-    Add(std::move(land));
+    return land;
+}
+
+AudioClipLibrary::AudioClipLibrary() {
+    makers_["Footstep"] = [] { return MakeFootstepClip(); };
+    makers_["EngineHum"] = [] { return MakeEngineHumClip(); };
+    makers_["Gunshot"] = [] { return MakeGunshotClip(); };
+    makers_["Click"] = [] { return MakeClickClip(); };
+    makers_["JumpMale"] = [] { return MakeVoiceClip("JumpMale", 125.0); };
+    makers_["JumpFemale"] = [] { return MakeVoiceClip("JumpFemale", 220.0); };
+    makers_["Land"] = [] { return MakeLandClip(); };
 }
 
 void AudioClipLibrary::Add(AudioClipPtr clip) {
     if (!clip) return;
+    makers_.erase(clip->name);
     clips_[clip->name] = std::move(clip);
 }
 
 AudioClipPtr AudioClipLibrary::Find(std::string_view name) const {
-    const auto it = clips_.find(name);
-    return it == clips_.end() ? nullptr : it->second;
+    if (const auto it = clips_.find(name); it != clips_.end()) return it->second;
+    const auto maker = makers_.find(name);
+    if (maker == makers_.end()) return nullptr;
+    AudioClipPtr clip = maker->second();
+    clips_.emplace(maker->first, clip);
+    makers_.erase(maker);
+    return clip;
 }
 
 }  // namespace tess

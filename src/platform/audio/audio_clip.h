@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,8 +35,13 @@ AudioClipPtr MakeClickClip(int sampleRate = 44100);
 // gliding down.
 AudioClipPtr MakeVoiceClip(std::string name, double pitchHz, int sampleRate = 44100);
 
-// Clips by name. Starts with the placeholders "Footstep", "EngineHum", "Gunshot", "Click",
-// the voices "JumpMale" and "JumpFemale", and "Land" (a heavier footstep).
+// A heavier footstep, for landings.
+AudioClipPtr MakeLandClip(int sampleRate = 44100);
+
+// Clips by name. Knows the placeholders "Footstep", "EngineHum", "Gunshot", "Click", the
+// voices "JumpMale" and "JumpFemale", and "Land"; each is made the first time it is found,
+// so a run pays only for the sounds it plays. A clip added under one of these names
+// replaces it. Used from the game thread only.
 class AudioClipLibrary {
 public:
     AudioClipLibrary();
@@ -43,7 +49,10 @@ public:
     AudioClipPtr Find(std::string_view name) const;
 
 private:
-    std::map<std::string, AudioClipPtr, std::less<>> clips_;
+    using Maker = std::function<AudioClipPtr()>;
+    // Made clips, and the makers of those not asked for yet: finding one fills the cache.
+    mutable std::map<std::string, AudioClipPtr, std::less<>> clips_;
+    mutable std::map<std::string, Maker, std::less<>> makers_;
 };
 
 }  // namespace tess

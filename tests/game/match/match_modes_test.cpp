@@ -80,8 +80,8 @@ TEST(TimedMatchMode, ShowsTheClockAndThePlayerCountWhileWaiting) {
     mode->TheTime = 75.5f;
     game.RunSeconds(0.1);
     EXPECT_EQ(mode->TimeText, "01:15");
-    // Offline the hub counts no players: its list is refreshed by the path network there.
-    EXPECT_EQ(mode->PlayerCountText, "0/8 Players");
+    // The offline room's one player counts as online members do.
+    EXPECT_EQ(mode->PlayerCountText, "1/8 Players");
 }
 
 bool Shown(const Ref<GameObject>& layer) {
