@@ -415,9 +415,11 @@ void TheCam::WaterCheck() {
 }
 
 void TheCam::ApplyFog() {
-    if (!fogSettings_ && Now() >= nextFogSearch_) {
+    // A scene's settings come and go with the scene: search again only when the set of
+    // loaded scenes changed, not every second of a world that has none.
+    if (!fogSettings_ && Context().SceneSetVersion() != fogSearchVersion_) {
         fogSettings_ = Context().FindObjectOfType<RenderSettings>();
-        nextFogSearch_ = Now() + 1.0;
+        fogSearchVersion_ = Context().SceneSetVersion();
     }
     RenderSettings* look = fogSettings_.Get();
     if (!look) return;

@@ -127,8 +127,8 @@ private:
     std::vector<std::string> weaponIgnoreLayers_;
     RoutineHandle pendingTarget_;
     Ref<RenderSettings> fogSettings_;
-    // Headless matches have no render settings: look for them once a second, not every frame.
-    double nextFogSearch_ = 0.0;
+    // The scene set the last search for render settings saw (none yet).
+    std::uint64_t fogSearchVersion_ = ~std::uint64_t{0};
 };
 
 }  // namespace tess

@@ -418,6 +418,7 @@ std::size_t EngineContext::ObjectCount() const {
 // ---- Scenes ----------------------------------------------------------------------------
 
 Scene& EngineContext::CreateScene(std::string name, int buildIndex) {
+    ++sceneSetVersion_;
     scenes_.push_back(std::make_unique<Scene>(std::move(name), buildIndex));
     return *scenes_.back();
 }
@@ -523,6 +524,7 @@ void EngineContext::UnloadSceneNow(Scene& scene) {
     DestroyRoots(scene);
     CompactBehaviours();
     std::erase_if(scenes_, [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
+    ++sceneSetVersion_;
     if (activeScene_ == &scene) {
         activeScene_ = nullptr;
         for (const auto& s : scenes_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,6 +96,8 @@ public:
     std::vector<Scene*> LoadedScenes() const;
     // Holds the objects kept across scene loads (DontDestroyOnLoad).
     Scene& PersistentScene() const { return *persistentScene_; }
+    // Changes whenever a scene is created or unloaded: for caches of what scenes hold.
+    std::uint64_t SceneSetVersion() const { return sceneSetVersion_; }
 
     // ---- Single instances (the game's "static Instance" objects) -------------------
     template <class T>
@@ -175,6 +178,7 @@ private:
     Scene* activeScene_ = nullptr;
     Scene* persistentScene_ = nullptr;
     std::vector<PendingSceneOp> sceneOps_;
+    std::uint64_t sceneSetVersion_ = 0;
 
     // Every behaviour that has been added, in order; slots of removed ones are null until
     // the next compaction.

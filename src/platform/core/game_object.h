@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -85,11 +87,25 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+namespace detail {
+// The component as a T, or null. A final class is told by its exact type, which costs a
+// comparison where a dynamic_cast walks the class hierarchy; scene-wide searches do this
+// for every component.
+template <class T>
+T* ComponentAs(Component* component) {
+    if constexpr (std::is_final_v<T>) {
+        return typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
+}  // namespace detail
+
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : components_) {
         if (c->IsAlive() && !c->DestroyPending()) {
-            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+            if (auto* typed = detail::ComponentAs<T>(c.get())) return typed;
         }
     }
     return nullptr;
@@ -99,7 +115,7 @@ template <class T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components_) {
         if (c->IsAlive() && !c->DestroyPending()) {
-            if (auto* typed = dynamic_cast<T*>(c.get())) out.push_back(typed);
+            if (auto* typed = detail::ComponentAs<T>(c.get())) out.push_back(typed);
         }
     }
 }

@@ -251,8 +251,15 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
 
 // ---- Registration ------------------------------------------------------------------------
 
+void PhysicsWorld::ForgetBodyHolder(const GameObject& object) {
+    const auto it = bodyHolders_.find(&object);
+    if (it != bodyHolders_.end() && --it->second == 0) bodyHolders_.erase(it);
+}
+
 Rigidbody* PhysicsWorld::FindOwnerBody(const Collider& collider) const {
     for (const Transform* t = &collider.GetTransform(); t; t = t->Parent()) {
+        // Most objects hold no body: only those that do are searched.
+        if (!bodyHolders_.contains(&t->Object())) continue;
         for (const auto& component : t->Object().Components()) {
             auto* body = dynamic_cast<Rigidbody*>(component.get());
             if (body && body->world_ == this && body->proxy_) return body;
@@ -414,6 +421,7 @@ void PhysicsWorld::AttachBody(Rigidbody& body) {
     PhysicsProxy& proxy = CreateProxy(static_cast<int>(Kind::Body));
     proxy.body = &body;
     body.world_ = this;
+    ++bodyHolders_[&body.Object()];
     body.proxy_ = &proxy;
 
     // Colliders below that are already in the world now belong to this body.
@@ -475,6 +483,7 @@ void PhysicsWorld::DetachBody(Rigidbody& body) {
     for (PhysicsProxy* follower : followers) DestroyProxy(*follower);
     body.world_ = nullptr;
     body.proxy_ = nullptr;
+    ForgetBodyHolder(body.Object());
     DestroyProxy(*proxy);
     // They stay in the world: as part of a body further up, or static.
     for (Collider* collider : colliders) {
@@ -499,6 +508,7 @@ void PhysicsWorld::DropBody(Rigidbody& body) {
     }
     body.world_ = nullptr;
     body.proxy_ = nullptr;
+    ForgetBodyHolder(body.Object());
     DestroyProxy(*proxy);
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/engine_service.h"
@@ -149,6 +150,7 @@ private:
     void BuildStandalone(PhysicsProxy& proxy);
 
     Rigidbody* FindOwnerBody(const Collider& collider) const;
+    void ForgetBodyHolder(const GameObject& object);
     PhysicsProxy& CreateProxy(int kind);
     void DestroyProxy(PhysicsProxy& proxy);
     void AddStandalone(Collider& collider, Rigidbody* follow);
@@ -192,6 +194,8 @@ private:
     std::vector<PhysicsProxy*> movers_;
     bool moversStale_ = true;
     std::vector<PhysicsProxy*> movedStatics_;
+    // Objects with a body in this world, and how many: FindOwnerBody looks only at these.
+    std::unordered_map<const GameObject*, int> bodyHolders_;
 };
 
 // Registers every physics component kind under its class name so content can create them.
