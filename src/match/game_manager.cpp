@@ -140,7 +140,7 @@ void GameManager::Awake() {
             LoadWorld(mode->TheWorld);
         }
     }
-    SetupTimestamp = Now() + kSetupDelay;
+    SetupTimestamp = Context().Time().After(kSetupDelay);
     setUp();
 }
 
@@ -159,7 +159,7 @@ void GameManager::LoadWorld(WorldType type) {
 }
 
 void GameManager::AddSetupTime() {
-    SetupTimestamp = Now() + kSetupDelay;
+    SetupTimestamp = Context().Time().After(kSetupDelay);
 }
 
 // ---- Set-up ----------------------------------------------------------------------------
@@ -221,7 +221,7 @@ bool GameManager::WaitForHouseManager() {
     if (!session || !session->OfflineMode() || ActiveMode->TheMode != TheGameMode::SinglePlayer)
         return false;
     if (houseManager || !Context().FindObjectOfType<HouseSpawnSource>()) return false;
-    SetupTimestamp = Now() + kSetupDelay;
+    SetupTimestamp = Context().Time().After(kSetupDelay);
     return true;
 }
 
@@ -355,7 +355,8 @@ void GameManager::MembershipCheck() {
                 session->SetRoomOpen(true);
             }
         }
-        if (!session->OfflineMode()) OfflineRefreshPlayerList();
+        // Offline rooms too: the waiting banner and the report count the characters here.
+        OfflineRefreshPlayerList();
         // Each vehicle of TheVehicles repeats its details here once vehicles exist.
         UpdateGame();
         // The window in which vehicles repeat their details opens when someone comes or goes.
@@ -415,10 +416,14 @@ void GameManager::UpdateGame() {
     // Each remaining damageable object refreshes its health here once they exist.
 }
 
+// Kept as it is while it already lists the same characters in the same order: the list is
+// checked on most frames, and its readers (the name tags, the score board) rebuild on change.
 void GameManager::OfflineRefreshPlayerList() {
-    ThePlayers.clear();
-    for (GameObject* object : Context().FindGameObjectsWithTag("Player"))
-        ThePlayers.emplace_back(object);
+    const std::vector<GameObject*> tagged = Context().FindGameObjectsWithTag("Player");
+    const bool same = std::equal(tagged.begin(), tagged.end(), ThePlayers.begin(), ThePlayers.end(),
+                                 [](GameObject* a, const Ref<GameObject>& b) { return a == b.Get(); });
+    if (same) return;
+    ThePlayers.assign(tagged.begin(), tagged.end());
 }
 
 GameObject* GameManager::GetIdGameobject(int TheId) const {

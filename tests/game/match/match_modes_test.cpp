@@ -160,12 +160,14 @@ TEST(TimedMatchMode, TheMatchEndsInTheGameOverLayerWithTheFinalBoardAndTheWayToT
         3.0));
 }
 
-// A scoreboard over the local character and extra characters with given kills.
+// A scoreboard over the local character and extra characters with given kills (tagged as
+// characters are, since the hub's list is built from the tag).
 class Scoreboard : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(game.StartMatch("DeathMatch"));
         ASSERT_TRUE(game.RunUntilSetUp());
+        ASSERT_TRUE(game.RunUntil([&] { return game.Hub()->LocalCharacter() != nullptr; }, 5.0));
         std::vector<DeathScore*> scores;
         game.Hub()->TheActiveMode->Object().GetComponentsInChildren(scores, true);
         ASSERT_EQ(scores.size(), 1u);
@@ -174,11 +176,20 @@ protected:
 
     Player& AddCharacter(const std::string& name, int kills) {
         GameObject& object = game.Context().CreateObject(name);
+        object.SetTag("Player");
         Player& player = object.AddComponent<Player>();
         player.TheName = name;
         player.Kills = kills;
         game.Hub()->ThePlayers.emplace_back(&object);
         return player;
+    }
+
+    // The match's own local character, named "Me", with given kills.
+    Player& Me(int kills) {
+        Player& me = *game.Hub()->LocalCharacter();
+        me.TheName = "Me";
+        me.Kills = kills;
+        return me;
     }
 
     // Rank shown on each character's row, by name.
@@ -196,7 +207,7 @@ protected:
 };
 
 TEST_F(Scoreboard, EqualKillsShowConsecutiveRanks) {
-    AddCharacter("Me", 2);
+    Me(2);
     AddCharacter("Ann", 5);
     AddCharacter("Bob", 2);
     game.RunSeconds(0.1);
@@ -214,7 +225,7 @@ TEST_F(Scoreboard, EqualKillsShowConsecutiveRanks) {
 }
 
 TEST_F(Scoreboard, APlayerLeavingRebuildsEveryRow) {
-    AddCharacter("Me", 0);
+    Me(0);
     AddCharacter("Ann", 1);
     Player& bob = AddCharacter("Bob", 3);
     game.RunSeconds(0.1);
