@@ -52,6 +52,8 @@ void PlayerNameUI::SetUp(Player& target, Vector2 maxBounds) {
 bool PlayerNameUI::Follow(const TheCam& rig) {
     const Player* target = Target.Get();
     if (!target || rig.Target.Get() == &target->GetTransform()) return false;
+    // A member's name may arrive after its character.
+    ShowText(NameText, target->TheName);
     const UiService* ui = UiOf(Context());
     const Camera* camera = rig.MainCam.Get();
     RectTransform* rect = Object().GetComponent<RectTransform>();

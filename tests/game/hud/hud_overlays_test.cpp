@@ -111,6 +111,9 @@ TEST_F(NameTags, OtherPlayersWearTheirNameAsPlainTextButTownAgentsAndTheCameraTa
     PlayerNameUI* tag = TagOf(ann);
     ASSERT_NE(tag, nullptr);
     EXPECT_EQ(tag->NameText->DisplayedText(), "<b>Ann</b>");
+    ann.TheName = "Ann Lee";  // the member's details came later
+    game.RunSeconds(0.05);
+    EXPECT_EQ(tag->NameText->DisplayedText(), "Ann Lee");
     EXPECT_EQ(TagOf(cop), nullptr);
     EXPECT_EQ(TagOf(*game.LocalPlayer()), nullptr);
     // In view the tag stands on the point over the player's head, without a direction mark.
