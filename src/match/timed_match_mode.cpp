@@ -6,6 +6,7 @@
 #include "match/game_manager.h"
 #include "match/game_services.h"
 #include "match/match_mode_support.h"
+#include "match/world.h"
 #include "platform/core/format.h"
 #include "platform/core/game_object.h"
 #include "player/player.h"
@@ -64,7 +65,11 @@ void TimedMatchMode::Update() {
 void TimedMatchMode::Placement(const MatchView& match) {
     if (!shouldsetup) return;
     const GameMode* mode = match.hub->ActiveMode.Get();
-    if (!mode || match.hub->loadedworld != mode->TheWorld) return;
+    // The mode's world is asked for at the start, but the waiting world stays the active one
+    // until the new one has registered: placing before that stood the character on the
+    // waiting world's spawn (under SkyCity in BattleRoyale, falling to its death).
+    const World* world = match.hub->ActiveWorld.Get();
+    if (!mode || !world || world->TheWorld != mode->TheWorld) return;
     PlaceForMatch(*match.local);
     shouldsetup = false;
 }
