@@ -1,5 +1,8 @@
 #include "camera_input_hud/hud_components.h"
 
+#include "camera_input_hud/aim_assist.h"
+#include "camera_input_hud/camera_shake.h"
+#include "camera_input_hud/cross_hair.h"
 #include "camera_input_hud/fps_read_out.h"
 #include "camera_input_hud/hud_health_slider.h"
 #include "camera_input_hud/hud_info.h"
@@ -18,6 +21,9 @@ void RegisterHudComponents(ComponentRegistry& registry) {
     registry.Register<MatchHud>("MatchHud");
     registry.Register<FpsReadOut>("FpsReadOut");
     registry.Register<HurtUi>("HurtUi");
+    registry.Register<AimAssistMan>("AimAssistMan");
+    registry.Register<CameraShake>("CameraShake");
+    registry.Register<CrossHair>("CrossHair");
     registry.Register<WastedUI>("WastedUI");
     registry.Register<PlayerNameOverlay>("PlayerNameOverlay");
     registry.Register<PlayerNameUI>("PlayerNameUI");

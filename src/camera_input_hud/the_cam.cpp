@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "camera_input_hud/aim_assist.h"
 #include "camera_input_hud/camera_vehicle_hooks.h"
 #include "match/game_manager.h"
 #include "match/game_mode.h"
@@ -362,10 +363,11 @@ void TheCam::FreeLook(Player* player, bool local) {
         return;
     }
     const GameManager* hub = TheMan.Get();
-    // With aim assist on and aim or fire held, the rig and the pivot look at the aim
-    // assist's target once the aim assist exists.
     const float dt = DeltaTime();
-    if (local && hub && hub->_InputType != GameManager::InputType::Touch) {
+    if (const Transform* target = AimAssistTarget(); target && local) {
+        GetTransform().LookAt(target->Position());
+        if (Transform* pivot = Pivot.Get()) pivot->LookAt(target->Position());
+    } else if (local && hub && hub->_InputType != GameManager::InputType::Touch) {
         const bool aiming = hub->AimPressed;
         const float xs = aiming ? hub->_Sensitivity.XAimSens : hub->_Sensitivity.XSens;
         const float ys = aiming ? hub->_Sensitivity.YAimSens : hub->_Sensitivity.YSens;
@@ -392,6 +394,15 @@ void TheCam::FreeLook(Player* player, bool local) {
     }
     rig.SetEulerAngles({pitch, euler.y, 0.0f});
     player->SendRotInfo = true;
+}
+
+const Transform* TheCam::AimAssistTarget() const {
+    const GameManager* hub = TheMan.Get();
+    const GameMode* mode = hub ? hub->ActiveMode.Get() : nullptr;
+    if (!mode || !mode->AimAssistOn || !(hub->AimPressed || hub->ShootPressed)) return nullptr;
+    const GameObject* object = hub->_AimAssistMan.Get();
+    const AimAssistMan* aim = object ? object->GetComponent<AimAssistMan>() : nullptr;
+    return aim && aim->CanTarget() ? aim->AimTarget.Get() : nullptr;
 }
 
 void TheCam::LookInput(float pitchDelta, float yawDelta) {

@@ -119,6 +119,8 @@ private:
     void VehicleFollow(const Player& player, bool local, const VehicleView& vehicle);
     void FreeLook(Player* player, bool local);
     void LookInput(float pitchDelta, float yawDelta);
+    // The point the aim assist offers while the mode allows it and aim or fire is held.
+    const Transform* AimAssistTarget() const;
     void TurnTowardsCamRot(const Player& player, float dt);
     float DeltaTime() const;
     double Now() const;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "camera_input_hud/camera_shake.h"
 #include "camera_input_hud/the_cam.h"
 #include "match/game_manager.h"
 #include "platform/core/engine_context.h"
@@ -217,7 +218,10 @@ void Item::PlayEffectSound() {
 }
 
 void Item::CamShake() {
-    // The camera shake (ShakeAmount, ShakeDuration) runs here once the gameplay camera exists.
+    // Only the local player's own shots shake the view.
+    const Player* holder = Holder();
+    if (holder && holder->IsLocalPlayer())
+        ShakeMainCamera(Context(), _EffectMan.ShakeAmount, _EffectMan.ShakeDuration);
 }
 
 }  // namespace tess
