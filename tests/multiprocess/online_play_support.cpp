@@ -38,11 +38,11 @@ std::string Binary(const char* name, const char* built) {
 
 LocalServer::LocalServer(const TestFolder& folder, double lostPeerSeconds) {
     const std::string config = folder.Write(
-        "server.json", nlohmann::json{{"limits", {{"unacknowledged_timeout_seconds", lostPeerSeconds}}}}
-                           .dump());
+        "server.json",
+        nlohmann::json{{"limits", {{"unacknowledged_timeout_seconds", lostPeerSeconds}}}}.dump());
     process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{Binary("tessmara-server", TESS_SERVER_BIN), "--bind", "127.0.0.1", "--port", "0", "--db",
-                                 ":memory:", "--config", config},
+        std::vector<std::string>{Binary("tessmara-server", TESS_SERVER_BIN), "--bind", "127.0.0.1",
+                                 "--port", "0", "--db", ":memory:", "--config", config},
         folder.Path() + "/server.log");
     const std::regex listening(R"(listening on 127\.0\.0\.1:([0-9]+))");
     WaitFor(10.0, [&] {
@@ -59,11 +59,17 @@ GameProcess::GameProcess(const TestFolder& folder, const LocalServer& server, Ga
     const std::string base = folder.Path() + "/" + options_.name;
     tracePath_ = base + ".trace";
     reportPath_ = base + ".json";
-    std::vector<std::string> argv = {GameBinary(), "--headless", "--server", server.Address(),
-                                     "--seconds", std::to_string(options_.seconds), "--data-dir",
-                                     options_.dataDir.empty() ? base + ".data" : options_.dataDir,
-                                     "--trace", tracePath_, "--trace-every", "5", "--report",
-                                     reportPath_};
+    std::vector<std::string> argv = {
+        GameBinary(),    "--headless",
+        "--server",      server.Address(),
+        "--seconds",     std::to_string(options_.seconds),
+        "--data-dir",    options_.dataDir.empty() ? base + ".data" : options_.dataDir,
+        "--trace",       tracePath_,
+        "--trace-every", "5",
+        "--report",      reportPath_};
+    if (const char* content = std::getenv("TESS_MULTIPROCESS_CONTENT_DIR"); content && *content) {
+        argv.insert(argv.end(), {"--content-dir", content});
+    }
     if (!options_.mode.empty()) {
         argv.insert(argv.end(), {"--mode", options_.mode, "--name", options_.name});
     }

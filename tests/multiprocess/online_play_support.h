@@ -76,7 +76,8 @@ private:
 };
 
 // The binaries of the build, or those in $TESS_MULTIPROCESS_BIN_DIR when it is set (a copy
-// that a rebuild does not replace while a long series of runs goes on).
+// that a rebuild does not replace while a long series of runs goes on). The games read the
+// build's content folder, or $TESS_MULTIPROCESS_CONTENT_DIR.
 std::string Binary(const char* name, const char* built);
 std::string GameBinary();
 

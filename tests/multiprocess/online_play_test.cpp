@@ -139,7 +139,8 @@ class OnlineRoom : public OnlinePlay, public ::testing::WithParamInterface<int> 
 // stands, in one room, with one load of the match (the joiners follow the master's load).
 TEST_P(OnlineRoom, GamesMeetAndSeeEachOthersCharactersConverge) {
     const int count = GetParam();
-    for (int i = 0; i < count; ++i) Start("Player" + std::to_string(i + 1), Script("walk_a_little.json"));
+    for (int i = 0; i < count; ++i)
+        Start("Player" + std::to_string(i + 1), Script("walk_a_little.json"));
 
     ASSERT_TRUE(WaitFor(kPatienceSeconds, [&] { return AllSeeAll(games, count); }));
     std::string disagreement;
@@ -228,7 +229,8 @@ TEST_F(OnlinePlay, AKilledMasterDisappearsAndItsRoomObjectsMoveToTheNewMaster) {
                 ++roomObjects;
                 EXPECT_EQ(object["controller"], master[0]) << object.dump();
             } else {
-                EXPECT_NE(object["creator"], masterActor) << "the dead master's object " << object.dump();
+                EXPECT_NE(object["creator"], masterActor)
+                    << "the dead master's object " << object.dump();
             }
         }
     }
@@ -332,10 +334,10 @@ TEST(OnlinePlayWithoutServer, AnUnreachableServerIsAClearErrorNotAnOfflineGame) 
     ASSERT_NE(silent.Port(), 0);
     TestFolder folder;
     const std::string address = "127.0.0.1:" + std::to_string(silent.Port());
-    ChildProcess game({GameBinary(), "--headless", "--mode", "OnlineFreePlay", "--server", address,
-                       "--seconds", "60", "--data-dir", folder.Path() + "/data", "--report",
-                       folder.Path() + "/report.json"},
-                      folder.Path() + "/game.log");
+    ChildProcess game(
+        {GameBinary(), "--headless", "--mode", "OnlineFreePlay", "--server", address, "--seconds",
+         "60", "--data-dir", folder.Path() + "/data", "--report", folder.Path() + "/report.json"},
+        folder.Path() + "/game.log");
     ASSERT_EQ(game.Wait(kPatienceSeconds), 1);
     const std::string output = ReadFile(game.OutputPath());
     EXPECT_NE(output.find("tessmara: server " + address + ": cannot sign in"), std::string::npos)

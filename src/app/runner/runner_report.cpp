@@ -5,6 +5,7 @@
 
 #include "app/runner/front_end_start.h"
 #include "app/runner/online_report.h"
+#include "app/runner/screen_report.h"
 #include "match/game_manager.h"
 #include "match/match_readout.h"
 #include "platform/physics/character_controller.h"
@@ -93,6 +94,8 @@ nlohmann::json BuildReport(EngineContext& context, bool match) {
     nlohmann::json report = match ? MatchReport(context) : nlohmann::json::object();
     report["frontEnd"] = FrontEndReport(context);
     report["online"] = OnlineReport(context);
+    report["screen"] = ScreenReport(context);
+    if (match) report["match"] = MatchStateReport(context);
     const Clock& clock = context.Time();
     report["frames"] = clock.FrameCount();
     report["gameTime"] = clock.Time();

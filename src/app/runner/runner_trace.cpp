@@ -53,8 +53,8 @@ bool RunnerTrace::Open(const std::string& path, int every, std::ostream& err) {
 void RunnerTrace::AfterFrame(const EngineContext& context) {
     if (!file_.is_open() || frames_++ % every_ != 0) return;
     nlohmann::json line = {{"frame", context.Time().FrameCount()},
-                                 {"gameTime", context.Time().Time()},
-                                 {"localPlayer", PlayerLine(context)}};
+                           {"gameTime", context.Time().Time()},
+                           {"localPlayer", PlayerLine(context)}};
     if (nlohmann::json members = OnlineMembers(context); !members.is_null()) {
         line["members"] = std::move(members);
     }

@@ -19,7 +19,8 @@ namespace {
 float NearestSpawn(const World& world, const Vector3& at) {
     float nearest = 1e9f;
     for (const Ref<Transform>& spawn : world.SpawnPos) {
-        if (const Transform* t = spawn.Get()) nearest = std::min(nearest, Vector3::Distance(t->Position(), at));
+        if (const Transform* t = spawn.Get())
+            nearest = std::min(nearest, Vector3::Distance(t->Position(), at));
     }
     return nearest;
 }
@@ -38,9 +39,12 @@ TEST(TimedModePlacement, TheMatchStartsInTheModesOwnWorld) {
                                        : nullptr;
         ASSERT_NE(mode, nullptr);
         mode->TheTime = 0.1f;  // the wait is over at once
-        ASSERT_TRUE(game.RunUntil([&] { return !mode->shouldsetup && game.LocalPlayer() &&
-                                               game.LocalPlayer()->IsGameStarted; },
-                                  20.0));
+        ASSERT_TRUE(game.RunUntil(
+            [&] {
+                return !mode->shouldsetup && game.LocalPlayer() &&
+                       game.LocalPlayer()->IsGameStarted;
+            },
+            20.0));
         const World* world = hub.ActiveWorld.Get();
         ASSERT_NE(world, nullptr);
         EXPECT_EQ(world->TheWorld, hub.ActiveMode->TheWorld);
