@@ -4,9 +4,11 @@
 // frame loop's own overhead: lifecycle checks, ordering, routines and destroy bookkeeping.
 //
 //   bench_frame_loop             processor-time ratios over 7 rounds
-//   bench_frame_loop --callgrind one round of each, collected apart for callgrind;
+//   bench_frame_loop --callgrind one round of each, collected apart for callgrind, then the
+//                                destroy of all 10,000 objects in one frame;
 //                                bench/core/callgrind.sh prints instructions per behaviour
-//                                and callback and their ratio (the goal is at most 2)
+//                                and callback, their ratio (the goal is at most 2) and
+//                                instructions per destroyed object
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -83,6 +85,12 @@ void CountInstructions(tess::EngineContext& context, std::vector<PlainBase*>& pl
     TimePlain(plain);
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_DUMP_STATS_AT("plain");
+    const std::vector<tess::GameObject*> roots = context.ActiveScene()->RootObjects();
+    CALLGRIND_TOGGLE_COLLECT;
+    for (tess::GameObject* root : roots) context.Destroy(*root);
+    context.RunFrames(1);
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT("destroy");
     std::printf("frame loop: %d behaviours, %d frames, 3 callbacks each\n", kBehaviours, kFrames);
 }
 
@@ -116,7 +124,8 @@ int main(int argc, char** argv) {
     std::sort(ratios.begin(), ratios.end());
     std::printf("frame loop: %d behaviours, %d frames x %d rounds (one physics step per frame)\n",
                 kBehaviours, kFrames, kRounds);
-    std::printf("median ratio engine/plain virtual loop: %.2f (best-of ratio %.2f; goal <= 3)\n",
+    std::printf("median ratio engine/plain virtual loop: %.2f (best-of ratio %.2f; the goal, at "
+                "most 2, is by instructions: bench/core/callgrind.sh)\n",
                 ratios[ratios.size() / 2], engineBest / plainBest);
     return 0;
 }

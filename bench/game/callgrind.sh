@@ -14,6 +14,6 @@ inclusive() { grep -m1 "$1" "$out/annotated" | awk '{gsub(",", "", $1); print $1
 frame=$(inclusive 'tess::EngineContext::RunFrames')
 physics=$(inclusive 'tess::PhysicsWorld::FixedStep')
 awk -v f="$frame" -v p="$physics" 'BEGIN {
-    printf "instructions per frame %.0f, of which the physics step %.0f\n", f / 3000, p / 3000
-    printf "whole frame / physics step   instruction ratio %.2f (goal at most 2)\n", f / p
+    printf "instructions per frame %.0f (goal at most 1.3 M), of which the physics step %.0f\n", f / 3000, p / 3000
+    printf "whole frame / physics step   instruction ratio %.2f\n", f / p
 }'

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     const tess::Vector3 at = player ? player->GetTransform().Position() : tess::Vector3{};
     std::printf("OnlineWorld, %d frames of single player running; %zu objects; %.0f m from the start\n",
                 kMeasuredFrames, context.ObjectCount(), (at - from).Magnitude());
-    std::printf("whole frame / physics step   time ratio %.2f (goal at most 2)\n",
+    std::printf("whole frame / physics step   time ratio %.2f\n",
                 std::chrono::duration<double>(whole).count() /
                     std::chrono::duration<double>(times.physics).count());
     return 0;

@@ -23,5 +23,6 @@ awk -v a="$onfoot" -v b="$parked" -v c="$driving" -v n="$frames" 'BEGIN {
     printf "instructions per frame: on foot %.0f, 30 cars parked %.0f, 30 cars driven %.0f\n", a / n, b / n, c / n
     printf "30 cars parked / on foot only    instruction ratio %.2f\n", b / a
     printf "30 cars driven / on foot only    instruction ratio %.2f\n", c / a
-    printf "per driven car                   %.0f instructions per frame\n", (c - a) / n / 30
+    printf "per parked car (asleep)          %.0f instructions per frame (goal at most 10,000)\n", (b - a) / n / 30
+    printf "per driven car                   %.0f instructions per frame (goal at most 80,000)\n", (c - a) / n / 30
 }'
