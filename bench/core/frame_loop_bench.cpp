@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
     std::sort(ratios.begin(), ratios.end());
     std::printf("frame loop: %d behaviours, %d frames x %d rounds (one physics step per frame)\n",
                 kBehaviours, kFrames, kRounds);
-    std::printf("median ratio engine/plain virtual loop: %.2f (best-of ratio %.2f; the goal, at "
-                "most 2, is by instructions: bench/core/callgrind.sh)\n",
-                ratios[ratios.size() / 2], engineBest / plainBest);
+    std::printf(
+        "median ratio engine/plain virtual loop: %.2f (best-of ratio %.2f; the goal, at "
+        "most 2, is by instructions: bench/core/callgrind.sh)\n",
+        ratios[ratios.size() / 2], engineBest / plainBest);
     return 0;
 }
