@@ -1,11 +1,13 @@
 #include "camera_input_hud/match_hud.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "match/actual_game_mode.h"
 #include "match/game_manager.h"
 #include "match/timed_match_mode.h"
 #include "platform/core/game_object.h"
+#include "platform/core/transform.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "player/player.h"
@@ -17,6 +19,11 @@ namespace {
 void SetShown(const Ref<GameObject>& object, bool shown) {
     if (GameObject* o = object.Get(); o && o->ActiveSelf() != shown) o->SetActive(shown);
 }
+
+// Header and margins of the board, and the height a row takes with its spacing (the row
+// template "KillStat" and the board in "UI/MatchHud").
+constexpr float kBoardChrome = 46.0f;
+constexpr float kRowPitch = 28.0f;
 
 const TimedMatchMode* ActiveTimedMode(const GameManager& hub) {
     const ActualGameMode* actual = hub.TheActiveMode.Get();
@@ -34,6 +41,7 @@ void MatchHud::VisitFields(FieldVisitor& v) {
     v.Field("ClockText", ClockText);
     v.Field("PlayerCountText", PlayerCountText);
     v.Field("Board", Board);
+    v.Field("BoardRows", BoardRows);
     v.Field("BoardSpot", BoardSpot);
     v.Field("FinalBoardSpot", FinalBoardSpot);
     v.Field("WinnerText", WinnerText);
@@ -65,6 +73,12 @@ void MatchHud::PlaceBoard(bool gameOver) {
     rect->pivot = spot->pivot;
     rect->anchoredPosition = spot->anchoredPosition;
     rect->sizeDelta = spot->sizeDelta;
+    // The panel ends below its last row; the spot's height is the most it takes.
+    if (const Transform* rows = BoardRows.Get()) {
+        int shown = 0;
+        for (const Transform* row : rows->Children()) shown += row->Object().ActiveSelf() ? 1 : 0;
+        rect->sizeDelta.y = std::min(spot->sizeDelta.y, kBoardChrome + kRowPitch * static_cast<float>(shown));
+    }
 }
 
 void MatchHud::Lobby() {

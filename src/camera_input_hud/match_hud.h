@@ -14,6 +14,7 @@ class GameManager;
 class GameObject;
 class RectTransform;
 class Text;
+class Transform;
 class TimedMatchMode;
 
 // The timed modes' part of the HUD: the clock, the waiting banner's player count, the kill
@@ -34,6 +35,7 @@ public:
     Ref<Text> ClockText;
     Ref<Text> PlayerCountText;
     Ref<GameObject> Board;  // hidden in modes without a death score
+    Ref<Transform> BoardRows;
     Ref<RectTransform> BoardSpot;
     Ref<RectTransform> FinalBoardSpot;
     Ref<Text> WinnerText;

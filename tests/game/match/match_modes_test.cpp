@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/core/transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_driver.h"
+#include "platform/ui/ui_service.h"
 #include "player/player.h"
 
 namespace tess {
@@ -135,6 +137,13 @@ TEST(TimedMatchMode, TheMatchEndsInTheGameOverLayerWithTheFinalBoardAndTheWayToT
     EXPECT_FALSE(Shown(mode->InGameHUD));
     EXPECT_FALSE(Shown(mode->InGameMainHUD));
     EXPECT_EQ(LabelText(game, "GameOver/WinnerText"), "Robin wins with 3 kills");
+    // The final board stands in the middle and ends below its one row.
+    const GameObject* board = FindWidget(game.Context(), "Content/Board");
+    ASSERT_NE(board, nullptr);
+    const std::optional<UiRect> rect = UiOf(game.Context())->ScreenRectOf(*board);
+    ASSERT_TRUE(rect.has_value());
+    EXPECT_NEAR(rect->Center().x, UiOf(game.Context())->ScreenSize().x / 2, 1.0f);
+    EXPECT_NEAR(rect->height, 46.0f + 28.0f, 0.5f);
 
     // The board is frozen: a kill after the end changes no row.
     std::vector<DeathScore*> scores;
