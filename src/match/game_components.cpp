@@ -2,6 +2,7 @@
 
 #include "camera_input_hud/camera_input_components.h"
 #include "camera_input_hud/hud_components.h"
+#include "city/path_man_behaviour.h"
 #include "front_end/front_end_components.h"
 #include "front_end/front_end_services.h"
 #include "match/actual_game_mode.h"
@@ -53,6 +54,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     RegisterWeaponComponents(registry);
     RegisterCameraInputComponents(registry);
     RegisterHudComponents(registry);
+    RegisterCityComponents(registry);
 }
 
 void InstallGame(EngineContext& context, ContentLibrary& content) {
