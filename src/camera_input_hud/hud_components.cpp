@@ -3,6 +3,7 @@
 #include "camera_input_hud/aim_assist.h"
 #include "camera_input_hud/camera_shake.h"
 #include "camera_input_hud/cross_hair.h"
+#include "camera_input_hud/damage_numbers.h"
 #include "camera_input_hud/fps_read_out.h"
 #include "camera_input_hud/hud_health_slider.h"
 #include "camera_input_hud/hud_info.h"
@@ -24,6 +25,7 @@ void RegisterHudComponents(ComponentRegistry& registry) {
     registry.Register<AimAssistMan>("AimAssistMan");
     registry.Register<CameraShake>("CameraShake");
     registry.Register<CrossHair>("CrossHair");
+    registry.Register<DamageNumbers>("DamageNumbers");
     registry.Register<WastedUI>("WastedUI");
     registry.Register<PlayerNameOverlay>("PlayerNameOverlay");
     registry.Register<PlayerNameUI>("PlayerNameUI");

@@ -1,0 +1,56 @@
+#include "camera_input_hud/damage_numbers.h"
+
+#include "camera_input_hud/the_cam.h"
+#include "platform/content/content_library.h"
+#include "platform/core/engine_context.h"
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_placement.h"
+#include "platform/ui/ui_service.h"
+#include "weapons/hit_show.h"
+
+namespace tess {
+
+void DamageNumbers::VisitFields(FieldVisitor& v) {
+    v.Field("LabelPref", LabelPref);
+}
+
+GameObject* DamageNumbers::Label(std::size_t index) {
+    while (Labels.size() <= index) {
+        GameObject* label = Instantiate(Context(), LabelPref, Vector3::Zero(),
+                                        Quaternion::Identity(), &GetTransform());
+        if (!label) return nullptr;
+        Labels.emplace_back(label);
+    }
+    return Labels[index].Get();
+}
+
+void DamageNumbers::LateUpdate() {
+    const UiService* ui = UiOf(Context());
+    const TheCam* rig = Context().FindObjectOfType<TheCam>();
+    const Camera* camera = rig ? rig->MainCam.Get() : nullptr;
+    std::size_t used = 0;
+    if (ui && camera) {
+        for (const HitShow* number : Context().FindObjectsOfType<HitShow>()) {
+            GameObject* label = Label(used);
+            RectTransform* rect = label ? label->GetComponent<RectTransform>() : nullptr;
+            Text* text = label ? label->GetComponent<Text>() : nullptr;
+            if (!rect || !text) break;
+            const Transform* at = number->Holder ? number->Holder.Get() : &number->GetTransform();
+            const UiScreenPoint seen = WorldToUiPoint(*ui, *camera, at->Position());
+            if (!seen.inFront) continue;
+            if (!label->ActiveSelf()) label->SetActive(true);
+            PlaceAtScreenPoint(*ui, *rect, seen.position);
+            ShowText(text, number->Text);
+            text->color = number->TextColor;
+            ++used;
+        }
+    }
+    for (std::size_t i = used; i < Labels.size(); ++i) {
+        if (GameObject* label = Labels[i].Get(); label && label->ActiveSelf()) label->SetActive(false);
+    }
+}
+
+}  // namespace tess
