@@ -19,9 +19,9 @@ constexpr float kVehicleMinDistance = 40.0f;
 constexpr float kPathRest = 1.0f;  // s a path takes no further relocated vehicle
 constexpr float kAssignMinDistance = 20.0f;
 constexpr float kFarPathDistance = 50.0f;
-constexpr int kStartPedestrians = 4;
+constexpr int kStartPedestrians = kStartSpawnNpcWaypoints;
 constexpr int kStartCops = 2;
-constexpr int kStartCopCars = 2;
+constexpr int kStartCopCars = kStartSpawnVehicleWaypoints;
 
 bool InRange(int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) < size;

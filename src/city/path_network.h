@@ -16,6 +16,11 @@ namespace tess {
 using AgentId = std::uint64_t;
 constexpr AgentId kNoAgent = 0;
 
+// Waypoints the single-player start-up population needs on its closest paths: four
+// pedestrians on one pedestrian path, two cop cars on one vehicle path.
+constexpr int kStartSpawnNpcWaypoints = 4;
+constexpr int kStartSpawnVehicleWaypoints = 2;
+
 // Pedestrian paths (pavements) and vehicle paths (road lanes).
 enum class PathType : std::int32_t { Npc = 0, vehicles = 1 };
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+#include "city/path_file.h"
+#include "city/path_man_behaviour.h"
 #include "match/water_surface.h"
 #include "match/world.h"
 #include "match/world_gen/blueprint_builder.h"
@@ -185,33 +187,29 @@ void BuildRecords(SceneWriter& w, const WorldBlueprint& bp) {
     }
 }
 
-float YawBetween(const Vector3& from, const Vector3& to) {
-    const float dx = to.x - from.x;
-    const float dz = to.z - from.z;
-    return (dx == 0.0f && dz == 0.0f) ? 0.0f : std::atan2(dx, dz) * kRad2Deg;
-}
-
 void BuildPaths(SceneWriter& w, const WorldBlueprint& bp, WorldObjectCounts& counts) {
     if (bp.paths.empty()) return;
-    Transform& root = w.Create("Paths", nullptr).GetTransform();
+    GameObject& rootObject = w.Create("Paths", nullptr);
+    rootObject.AddComponent<PathManBehaviour>();
+    Transform& root = rootObject.GetTransform();
+    // The network in blueprint order within each type, turned as the path tool turns it.
+    const PathNetwork network = PathsFromBlueprint(bp);
+    std::size_t next[2] = {0, 0};
     for (const PathPlan& path : bp.paths) {
         const bool traffic = path.kind == PathKind::Traffic;
+        const PathBuilder& built =
+            network.Of(traffic ? PathType::vehicles : PathType::Npc)[next[traffic ? 1 : 0]++];
         Transform& folder = w.Folder(root, traffic ? "Traffic" : "Pedestrian");
         GameObject& line = w.Create(path.name, &folder);
         WaypointLine& data = line.AddComponent<WaypointLine>();
         data.kind = traffic ? WaypointLineKind::Traffic : WaypointLineKind::Pedestrian;
         data.looping = path.looping;
-        const std::size_t n = path.points.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            // Each waypoint faces the next one (the last one keeps the heading it arrived on,
-            // unless the line loops back to its start).
-            const Vector3& at = path.points[i];
-            const bool hasNext = i + 1 < n || path.looping;
-            const Vector3& next = path.points[(i + 1) % n];
-            const float yaw = hasNext ? YawBetween(at, next) : YawBetween(path.points[i - 1], at);
-            GameObject& waypoint = w.Create("Waypoint_" + std::to_string(i), &line.GetTransform());
+        for (const WayPoint& point : built.WaypointObjs) {
+            GameObject& waypoint =
+                w.Create("Waypoint_" + std::to_string(point.Which), &line.GetTransform());
             waypoint.SetLayer(layer::Waypoints);
-            waypoint.GetTransform().SetPositionAndRotation(at, Quaternion::Euler(0, yaw, 0));
+            waypoint.GetTransform().SetPositionAndRotation(point.position,
+                                                           Quaternion::Euler(0, point.yaw, 0));
             BoxCollider& box = waypoint.AddComponent<BoxCollider>();
             box.SetSize(kWaypointTriggerSize);
             box.SetCenter(kWaypointTriggerCenter);
