@@ -184,7 +184,8 @@ TEST_F(OnlinePlay, AKilledMasterDisappearsAndItsRoomObjectsMoveToTheNewMaster) {
     Start("Third");
     ASSERT_TRUE(WaitFor(kPatienceSeconds, [&] { return AllSeeAll(games, 3); }));
     int masterActor = 0;
-    for (const nlohmann::json& member : games[1]->Latest()["members"]) {
+    const nlohmann::json seen = games[1]->Latest();
+    for (const nlohmann::json& member : seen["members"]) {
         if (member["name"] == "Master") masterActor = member["actor"].get<int>();
     }
 
