@@ -2,6 +2,7 @@
 
 #include "camera_input_hud/aim_assist.h"
 #include "camera_input_hud/camera_shake.h"
+#include "camera_input_hud/controller_menu.h"
 #include "camera_input_hud/cross_hair.h"
 #include "camera_input_hud/damage_numbers.h"
 #include "camera_input_hud/fps_read_out.h"
@@ -25,6 +26,10 @@ void RegisterHudComponents(ComponentRegistry& registry) {
     registry.Register<AimAssistMan>("AimAssistMan");
     registry.Register<CameraShake>("CameraShake");
     registry.Register<CrossHair>("CrossHair");
+    registry.Register<ControllerIput>("ControllerIput");
+    registry.Register<ControllerBtns>("ControllerBtns");
+    registry.Register<ControllerDefaultBtn>("ControllerDefaultBtn");
+    registry.Register<ControllerHighlight>("ControllerHighlight");
     registry.Register<DamageNumbers>("DamageNumbers");
     registry.Register<WastedUI>("WastedUI");
     registry.Register<PlayerNameOverlay>("PlayerNameOverlay");
