@@ -139,27 +139,34 @@ bool Resolve(const std::vector<PathBuilder>& paths, const NamedConnection& named
     return path >= 0;
 }
 
-json ConnectionJson(const std::vector<PathBuilder>& paths, int path, int point) {
+using OrderedJson = nlohmann::ordered_json;
+
+OrderedJson ConnectionJson(const std::vector<PathBuilder>& paths, int path, int point) {
     if (path < 0 || static_cast<std::size_t>(path) >= paths.size()) return nullptr;
     return {{"path", paths[static_cast<std::size_t>(path)].name}, {"point", point}};
 }
 
-json Triple(const Vector3& v) {
-    return json::array({v.x, v.y, v.z});
+// Millimetres are plenty, and keep the file free of float noise.
+double Rounded(float v) {
+    return std::round(static_cast<double>(v) * 1000.0) / 1000.0;
+}
+
+OrderedJson Triple(const Vector3& v) {
+    return OrderedJson::array({Rounded(v.x), Rounded(v.y), Rounded(v.z)});
 }
 
 void FormatPaths(const std::vector<PathBuilder>& paths, bool& first, std::string& out) {
     for (const PathBuilder& path : paths) {
-        json head = {{"name", path.name},
-                     {"type", path.WhichType == PathType::Npc ? "Npc" : "vehicles"},
-                     {"looping", path.Looping},
-                     {"forward", path.IsForward},
-                     {"center", Triple(path.TheCenter)},
-                     {"closePointDist", path.ClosePointDist},
-                     {"startConnection",
-                      ConnectionJson(paths, path.StartConnectingPath, path.StartConnectingPoint)},
-                     {"lastConnection",
-                      ConnectionJson(paths, path.LastConnectingPath, path.LastConnectingPoint)}};
+        OrderedJson head = {{"name", path.name},
+                            {"type", path.WhichType == PathType::Npc ? "Npc" : "vehicles"},
+                            {"looping", path.Looping},
+                            {"forward", path.IsForward},
+                            {"center", Triple(path.TheCenter)},
+                            {"closePointDist", Rounded(path.ClosePointDist)},
+                            {"startConnection", ConnectionJson(paths, path.StartConnectingPath,
+                                                               path.StartConnectingPoint)},
+                            {"lastConnection", ConnectionJson(paths, path.LastConnectingPath,
+                                                              path.LastConnectingPoint)}};
         std::string text = head.dump();
         text.pop_back();  // reopen the object for the waypoints
         out += first ? "\n    " : ",\n    ";
@@ -168,7 +175,9 @@ void FormatPaths(const std::vector<PathBuilder>& paths, bool& first, std::string
         for (std::size_t i = 0; i < path.WaypointObjs.size(); ++i) {
             const WayPoint& p = path.WaypointObjs[i];
             out += (i == 0 ? "\n      " : ",\n      ") +
-                   json::array({p.position.x, p.position.y, p.position.z, p.yaw}).dump();
+                   OrderedJson::array({Rounded(p.position.x), Rounded(p.position.y),
+                                       Rounded(p.position.z), Rounded(p.yaw)})
+                       .dump();
         }
         out += path.WaypointObjs.empty() ? "]}" : "\n    ]}";
     }
