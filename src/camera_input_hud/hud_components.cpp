@@ -11,6 +11,7 @@
 #include "camera_input_hud/hud_overlays.h"
 #include "camera_input_hud/hud_read_outs.h"
 #include "camera_input_hud/match_hud.h"
+#include "camera_input_hud/mobile_controls.h"
 #include "camera_input_hud/player_name_overlay.h"
 #include "platform/core/component_registry.h"
 
@@ -27,6 +28,7 @@ void RegisterHudComponents(ComponentRegistry& registry) {
     registry.Register<CameraShake>("CameraShake");
     registry.Register<CrossHair>("CrossHair");
     registry.Register<ControllerIput>("ControllerIput");
+    registry.Register<MobileControls>("MobileControls");
     registry.Register<ControllerBtns>("ControllerBtns");
     registry.Register<ControllerDefaultBtn>("ControllerDefaultBtn");
     registry.Register<ControllerHighlight>("ControllerHighlight");
