@@ -252,6 +252,20 @@ bool PathFileLocation(const std::filesystem::path& contentRoot, std::string_view
     return true;
 }
 
+bool ReadWorldPaths(const std::filesystem::path& contentRoot, std::string_view world,
+                    std::optional<PathNetwork>& out, std::string& error) {
+    out.reset();
+    std::filesystem::path file;
+    std::string ignored;
+    std::error_code ec;
+    if (!PathFileLocation(contentRoot, world, file, ignored) || !std::filesystem::exists(file, ec))
+        return true;
+    PathFile paths;
+    if (!ReadPathFile(file, paths, error)) return false;
+    out = std::move(paths.network);
+    return true;
+}
+
 bool ParsePathFile(std::string_view text, PathFile& out, std::string& error) {
     json root;
     if (!ParseJsonText(text, root, error)) return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,11 @@ struct PathFile {
 // False when `world` is not a plain content name.
 bool PathFileLocation(const std::filesystem::path& contentRoot, std::string_view world,
                       std::filesystem::path& out, std::string& error);
+
+// The world's path file when it has one (`out` empty when not, or when `world` is no plain
+// name). False with the reason when the file is there but cannot be read or parsed.
+bool ReadWorldPaths(const std::filesystem::path& contentRoot, std::string_view world,
+                    std::optional<PathNetwork>& out, std::string& error);
 
 // Parses a path file's text. False with the place and the reason when anything is
 // malformed: wrong types, non-finite numbers, a connection to an unknown path.

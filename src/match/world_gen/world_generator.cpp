@@ -187,34 +187,31 @@ void BuildRecords(SceneWriter& w, const WorldBlueprint& bp) {
     }
 }
 
-void BuildPaths(SceneWriter& w, const WorldBlueprint& bp, WorldObjectCounts& counts) {
-    if (bp.paths.empty()) return;
+void BuildPaths(SceneWriter& w, const PathNetwork& network, WorldObjectCounts& counts) {
+    if (network.NpcPaths.empty() && network.VehPaths.empty()) return;
     GameObject& rootObject = w.Create("Paths", nullptr);
     rootObject.AddComponent<PathManBehaviour>();
     Transform& root = rootObject.GetTransform();
-    // The network in blueprint order within each type, turned as the path tool turns it.
-    const PathNetwork network = PathsFromBlueprint(bp);
-    std::size_t next[2] = {0, 0};
-    for (const PathPlan& path : bp.paths) {
-        const bool traffic = path.kind == PathKind::Traffic;
-        const PathBuilder& built =
-            network.Of(traffic ? PathType::vehicles : PathType::Npc)[next[traffic ? 1 : 0]++];
-        Transform& folder = w.Folder(root, traffic ? "Traffic" : "Pedestrian");
-        GameObject& line = w.Create(path.name, &folder);
-        WaypointLine& data = line.AddComponent<WaypointLine>();
-        data.kind = traffic ? WaypointLineKind::Traffic : WaypointLineKind::Pedestrian;
-        data.looping = path.looping;
-        for (const WayPoint& point : built.WaypointObjs) {
-            GameObject& waypoint =
-                w.Create("Waypoint_" + std::to_string(point.Which), &line.GetTransform());
-            waypoint.SetLayer(layer::Waypoints);
-            waypoint.GetTransform().SetPositionAndRotation(point.position,
-                                                           Quaternion::Euler(0, point.yaw, 0));
-            BoxCollider& box = waypoint.AddComponent<BoxCollider>();
-            box.SetSize(kWaypointTriggerSize);
-            box.SetCenter(kWaypointTriggerCenter);
-            box.SetIsTrigger(true);
-            ++counts.waypoints;
+    for (PathType type : {PathType::Npc, PathType::vehicles}) {
+        const bool traffic = type == PathType::vehicles;
+        for (const PathBuilder& path : network.Of(type)) {
+            Transform& folder = w.Folder(root, traffic ? "Traffic" : "Pedestrian");
+            GameObject& line = w.Create(path.name, &folder);
+            WaypointLine& data = line.AddComponent<WaypointLine>();
+            data.kind = traffic ? WaypointLineKind::Traffic : WaypointLineKind::Pedestrian;
+            data.looping = path.Looping;
+            for (const WayPoint& point : path.WaypointObjs) {
+                GameObject& waypoint =
+                    w.Create("Waypoint_" + std::to_string(point.Which), &line.GetTransform());
+                waypoint.SetLayer(layer::Waypoints);
+                waypoint.GetTransform().SetPositionAndRotation(
+                    point.position, Quaternion::Euler(0, point.yaw, 0));
+                BoxCollider& box = waypoint.AddComponent<BoxCollider>();
+                box.SetSize(kWaypointTriggerSize);
+                box.SetCenter(kWaypointTriggerCenter);
+                box.SetIsTrigger(true);
+                ++counts.waypoints;
+            }
         }
     }
 }
@@ -256,7 +253,7 @@ bool ResolveLayout(const ContentLibrary& library, const nlohmann::json& value,
 }  // namespace
 
 GameObject& GenerateWorld(EngineContext& context, const WorldBlueprint& blueprint,
-                          WorldObjectCounts* counts) {
+                          WorldObjectCounts* counts, const PathNetwork* paths) {
     WorldObjectCounts local;
     WorldObjectCounts& c = counts ? *counts : local;
     c = {};
@@ -267,7 +264,7 @@ GameObject& GenerateWorld(EngineContext& context, const WorldBlueprint& blueprin
     BuildGeometry(writer, blueprint, c);
     BuildWater(writer, blueprint, c);
     BuildRecords(writer, blueprint);
-    BuildPaths(writer, blueprint, c);
+    BuildPaths(writer, paths ? *paths : PathsFromBlueprint(blueprint), c);
     writer.FinishAll();
     return worldObject;
 }
@@ -281,8 +278,10 @@ void RegisterWorldGenerator(ContentLibrary& library) {
             if (!ResolveLayout(library, value, layout, seed, error)) return false;
             WorldBlueprint blueprint;
             if (!BuildBlueprint(layout, seed, blueprint, error)) return false;
+            std::optional<PathNetwork> authored;
+            if (!ReadWorldPaths(library.Root(), blueprint.name, authored, error)) return false;
             WorldObjectCounts counts;
-            GenerateWorld(context, blueprint, &counts);
+            GenerateWorld(context, blueprint, &counts, authored ? &*authored : nullptr);
             context.GetLog().Info("World " + blueprint.name + ": " + std::to_string(counts.total) +
                                   " objects");
             return true;
