@@ -9,6 +9,7 @@
 #include "camera_input_hud/player_name_overlay.h"
 #include "camera_input_hud/the_cam.h"
 #include "game/game_fixture.h"
+#include "game/hud/hud_match_fixture.h"
 #include "match/game_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
@@ -22,17 +23,7 @@
 namespace tess {
 namespace {
 
-class HudOverlays : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(game.StartMatch("SinglePlayer"));
-        ASSERT_TRUE(game.RunUntilSetUp());
-        game.RunSeconds(0.2);
-        ASSERT_NE(game.LocalPlayer(), nullptr);
-    }
-    GameManager& Hub() { return *game.Hub(); }
-    GameFixture game;
-};
+using HudOverlays = HudMatch;
 
 TEST_F(HudOverlays, TheHurtTintFadesAndGoesThreeSecondsAfterTheLastHit) {
     GameObject& overlay = *Hub().HurtUi.Get();

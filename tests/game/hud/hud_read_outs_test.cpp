@@ -8,6 +8,7 @@
 #include "camera_input_hud/hud_info.h"
 #include "front_end/settings.h"
 #include "game/game_fixture.h"
+#include "game/hud/hud_match_fixture.h"
 #include "match/game_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/rect_transform.h"
@@ -73,17 +74,7 @@ TEST(HealthSliderReadOut, TrailingBarCatchesUpWithinASecond) {
     EXPECT_NEAR(f.trail->Value(), 40.0f, 1.0f);
 }
 
-class HudInMatch : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(game.StartMatch("SinglePlayer"));
-        ASSERT_TRUE(game.RunUntilSetUp());
-        game.RunSeconds(0.2);
-        ASSERT_NE(game.LocalPlayer(), nullptr);
-    }
-    EngineContext& Context() { return game.Context(); }
-    GameFixture game;
-};
+using HudInMatch = HudMatch;
 
 TEST_F(HudInMatch, BarsAmmunitionAndPingFollowTheLocalCharacter) {
     Player& local = *game.LocalPlayer();
