@@ -19,6 +19,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_service.h"
+#include "platform/ui/ui_shapes.h"
 
 namespace tess {
 
@@ -28,6 +29,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<SafeArea>("SafeArea");
     registry.Register<Text>("Text");
     registry.Register<UiImage>("Image");
+    registry.Register<UiShapes>("Shapes");
     registry.Register<Button>("Button");
     registry.Register<Toggle>("Toggle");
     registry.Register<Slider>("Slider");

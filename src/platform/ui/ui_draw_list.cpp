@@ -50,6 +50,29 @@ void UiDrawList::AddPie(const UiRect& rect, Color color, float fraction) {
     commands_.push_back(std::move(c));
 }
 
+void UiDrawList::AddPolygon(std::vector<Vector2> points, Color color) {
+    if (points.size() < 3 || !Visible(color)) return;
+    for (const Vector2& p : points) {
+        if (!IsFinite(p.x) || !IsFinite(p.y)) return;
+    }
+    UiDrawCommand c;
+    c.kind = UiDrawCommand::Kind::Polygon;
+    c.color = color;
+    c.points = std::move(points);
+    commands_.push_back(std::move(c));
+}
+
+void UiDrawList::AddLine(Vector2 from, Vector2 to, Color color, float thickness) {
+    if (!Visible(color) || !(thickness > 0.0f)) return;
+    if (!IsFinite(from.x) || !IsFinite(from.y) || !IsFinite(to.x) || !IsFinite(to.y)) return;
+    UiDrawCommand c;
+    c.kind = UiDrawCommand::Kind::Line;
+    c.color = color;
+    c.thickness = thickness;
+    c.points = {from, to};
+    commands_.push_back(std::move(c));
+}
+
 void UiDrawList::AddText(const UiRect& rect, std::vector<TextRun> runs, Color color,
                          float fontSizePx, float scale, TextAnchor alignment, bool wrap) {
     if (runs.empty() || !(fontSizePx > 0.0f)) return;

@@ -43,6 +43,8 @@ struct UiDrawCommand {
         Text,      // `runs` laid out in `rect`
         PushClip,  // later commands are cut to `rect` (nested clips intersect)
         PopClip,
+        Polygon,  // filled convex polygon through `points`
+        Line,     // segment from points[0] to points[1], `thickness` wide
     };
     Kind kind = Kind::Rect;
     UiRect rect;
@@ -58,6 +60,7 @@ struct UiDrawCommand {
     bool wrap = true;
     // Text being edited: the caret sits before this byte of the joined run texts (-1: none).
     int caretByte = -1;
+    std::vector<Vector2> points;  // Polygon and Line
 };
 
 class UiDrawList {
@@ -73,6 +76,9 @@ public:
     // One plain line being edited, with a caret before byte `caretByte` (-1: none).
     void AddEditText(const UiRect& rect, std::string text, Color color, float fontSizePx,
                      TextAnchor alignment, int caretByte);
+    // A convex polygon (three or more finite points, either winding).
+    void AddPolygon(std::vector<Vector2> points, Color color);
+    void AddLine(Vector2 from, Vector2 to, Color color, float thickness);
     void PushClip(const UiRect& rect);
     void PopClip();
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/engine_context.h"
 #include "platform/ui/ui_draw_list.h"
@@ -75,6 +76,22 @@ void DrawText(ImDrawList& dl, const UiDrawCommand& command, const ScreenMap& map
     }
 }
 
+void DrawPolygon(ImDrawList& dl, const UiDrawCommand& command, const ScreenMap& map) {
+    std::vector<ImVec2> points;
+    points.reserve(command.points.size());
+    for (const Vector2& p : command.points) points.push_back(map.Point(p.x, p.y));
+    dl.AddConvexPolyFilled(points.data(), static_cast<int>(points.size()),
+                           ToImColor(command.color));
+}
+
+void DrawLine(ImDrawList& dl, const UiDrawCommand& command, const ScreenMap& map) {
+    if (command.points.size() != 2) return;
+    const Vector2 a = command.points[0];
+    const Vector2 b = command.points[1];
+    dl.AddLine(map.Point(a.x, a.y), map.Point(b.x, b.y), ToImColor(command.color),
+               command.thickness * map.scale.y);
+}
+
 void Execute(ImDrawList& dl, const UiDrawList& list, const ScreenMap& map, const UiFonts& fonts) {
     for (const UiDrawCommand& c : list.Commands()) {
         switch (c.kind) {
@@ -108,6 +125,12 @@ void Execute(ImDrawList& dl, const UiDrawList& list, const ScreenMap& map, const
                 break;
             case UiDrawCommand::Kind::PopClip:
                 dl.PopClipRect();
+                break;
+            case UiDrawCommand::Kind::Polygon:
+                DrawPolygon(dl, c, map);
+                break;
+            case UiDrawCommand::Kind::Line:
+                DrawLine(dl, c, map);
                 break;
         }
     }
