@@ -16,7 +16,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tessmara-bots --server ADDR[:PORT] --bots N --seconds S [--room-size N] [--threads N]\n"
+    "usage: tessmara-bots --version\n"
+    "       tessmara-bots --server ADDR[:PORT] --bots N --seconds S [--room-size N] [--threads N]\n"
     "                     [--no-accounts]\n";
 
 bool ParseNumber(std::string_view text, double& out) {
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("tessmara-bots %s\n", TESS_VERSION);
             return 0;
         }
         if (arg == "--no-accounts") {

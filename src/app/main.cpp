@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/runner/headless_runner.h"
+#include "app/runner/mode_list.h"
 #include "app/runner/runner_options.h"
 #include "app/runner/window_runner.h"
 
@@ -14,8 +15,12 @@ int main(int argc, char** argv) {
         return tess::kExitUsage;
     }
     const tess::RunnerOptions& options = parsed.options;
+    if (options.version) {
+        std::cout << "tessmara " << TESS_VERSION << "\n";
+        return tess::kExitOk;
+    }
     if (options.help) {
-        std::cout << tess::RunnerUsage();
+        std::cout << tess::RunnerUsage() << "\n" << tess::ModesHelp(options.contentDir);
         return tess::kExitOk;
     }
     if (!options.headless && (tess::HasDisplay() || !options.screenshot.empty())) {

@@ -15,11 +15,24 @@
 #include "server/server_config.h"
 #include "server/server_paths.h"
 
+namespace {
+
+constexpr const char* kBinaryOptions = "  --version       the version of this server\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (const std::string_view arg : args) {
+        if (arg == "--version") {
+            std::printf("tessmara-server %s\n", TESS_VERSION);
+            return 0;
+        }
+    }
     const tess::server::ParseResult parsed = tess::server::ParseServerArgs(args);
     if (parsed.outcome == tess::server::ParseOutcome::Help) {
         std::fputs(parsed.message.c_str(), stdout);
+        std::fputs(kBinaryOptions, stdout);
         return 0;
     }
     if (parsed.outcome == tess::server::ParseOutcome::Error) {

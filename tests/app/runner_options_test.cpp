@@ -30,6 +30,12 @@ TEST(RunnerOptions, StartsFromTheBootSceneWithAServerAddress) {
     EXPECT_EQ(r.options.server, "10.1.2.3:4000");
 }
 
+TEST(RunnerOptions, TakesHelpAndVersionAlone) {
+    EXPECT_TRUE(ParseRunnerOptions({"--version"}).options.version);
+    EXPECT_FALSE(ParseRunnerOptions({"--help"}).options.version);
+    EXPECT_TRUE(ParseRunnerOptions({"--help"}).options.help);
+}
+
 TEST(RunnerOptions, RejectsBadArguments) {
     struct Case {
         std::vector<std::string_view> args;

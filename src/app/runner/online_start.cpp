@@ -1,5 +1,6 @@
 #include "app/runner/online_start.h"
 
+#include "app/runner/mode_list.h"
 #include "front_end/front_end_services.h"
 #include "front_end/lobby.h"
 #include "front_end/run_server_address.h"
@@ -11,33 +12,17 @@
 
 namespace tess {
 
-namespace {
-
-// The GameMode record of `mode` anywhere in a scene file's object tree, or null.
-const nlohmann::json* FindModeRecord(const nlohmann::json& node, std::string_view mode) {
-    if (node.is_object()) {
-        if (node.value("type", "") == "GameMode" && node.value("TheMode", "") == mode) return &node;
-        for (const auto& [key, value] : node.items()) {
-            if (const nlohmann::json* found = FindModeRecord(value, mode)) return found;
-        }
-    } else if (node.is_array()) {
-        for (const nlohmann::json& value : node) {
-            if (const nlohmann::json* found = FindModeRecord(value, mode)) return found;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 bool ModeIsOnline(EngineContext& context, std::string_view mode) {
     ContentLibrary* library = context.Instance<ContentLibrary>();
     const std::vector<std::string>& scenes = context.BuildScenes();
     if (!library || scenes.size() <= kLobbySceneIndex) return false;
     std::string error;
     const auto lobby = library->Load(ContentKind::Scene, scenes[kLobbySceneIndex], error);
-    const nlohmann::json* record = lobby ? FindModeRecord(lobby->json, mode) : nullptr;
-    return record && !record->value("OfflineMode", true);
+    if (!lobby) return false;
+    for (const ModeEntry& entry : ModesOfScene(lobby->json)) {
+        if (entry.name == mode) return entry.online;
+    }
+    return false;
 }
 
 bool OnlineStart::Begin(EngineContext& context) {

@@ -120,6 +120,8 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
             o.fromBoot = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (const auto it = valued.find(arg); it != valued.end()) {
             if (i + 1 >= args.size()) {
                 result.error = std::string(arg) + " needs a value";
@@ -148,9 +150,10 @@ ParseResult ParseRunnerOptions(const std::vector<std::string_view>& args) {
 }
 
 std::string RunnerUsage() {
-    return "usage: tessmara [--headless] [--mode NAME] [--scene NAME] [--seed N] [--data-dir DIR]\n"
-           "                [--content-dir DIR] [--frames N | --seconds S] [--script FILE]\n"
-           "                [--report FILE|-] [--screenshot FILE] [--from-boot]\n"
+    return "usage: tessmara [--help | --version] [--headless] [--mode NAME] [--scene NAME]\n"
+           "                [--seed N] [--data-dir DIR] [--content-dir DIR]\n"
+           "                [--frames N | --seconds S] [--script FILE] [--report FILE|-]\n"
+           "                [--screenshot FILE] [--from-boot]\n"
            "                [--server HOST[:PORT]] [--realtime] [--name NAME]\n"
            "                [--trace FILE [--trace-every N]]\n"
            "Runs the game in a window when there is a display, else headless. With --headless\n"

@@ -12,7 +12,8 @@ namespace tess {
 // so a typo in a script never silently runs something else.
 struct RunnerOptions {
     bool headless = false;
-    bool help = false;
+    bool help = false;              // --help, -h: the usage and the content's modes
+    bool version = false;           // --version
     std::string mode;               // --mode NAME
     std::string scene;              // --scene NAME: load one scene by name (engine checks)
     std::optional<std::uint64_t> seed;  // --seed N (see SeedOfOwnUnlessGiven)
