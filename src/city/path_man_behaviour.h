@@ -17,7 +17,6 @@ PathNetwork FetchPaths(const EngineContext& context);
 class PathManBehaviour final : public Behaviour {
 public:
     void Start() override;
-    bool UsesFrameCallbacks() const override { return true; }
 
     PathMan& Paths() { return paths_; }
 
