@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -17,17 +19,36 @@
 
 namespace {
 
-constexpr const char* kBinaryOptions = "  --version       the version of this server\n";
+constexpr const char* kBinaryOptions =
+    "  --log FILE      log to FILE (appended; errors also on stderr) instead of stderr\n"
+    "  --version       the version of this server\n";
+
+// Takes `--log FILE` out of the arguments the server settings read; false when FILE is missing.
+bool TakeLogOption(std::vector<std::string_view>& args, std::string& file) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--log") continue;
+        if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+        file = std::string(args[i + 1]);
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        --i;
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
     for (const std::string_view arg : args) {
         if (arg == "--version") {
             std::printf("tessmara-server %s\n", TESS_VERSION);
             return 0;
         }
+    }
+    std::string log_file;
+    if (!TakeLogOption(args, log_file)) {
+        std::fprintf(stderr, "tessmara-server: --log needs a file\n");
+        return 2;
     }
     const tess::server::ParseResult parsed = tess::server::ParseServerArgs(args);
     if (parsed.outcome == tess::server::ParseOutcome::Help) {
@@ -55,9 +76,25 @@ int main(int argc, char** argv) {
                                             ignored);
     }
 
+    std::unique_ptr<tess::LogFile> file;
+    if (!log_file.empty()) {
+        std::string error;
+        file = tess::LogFile::Open(log_file, tess::LogFile::Start::Append, 0, error);
+        if (!file) {
+            std::fprintf(stderr, "tessmara-server: %s\n", error.c_str());
+            return 1;
+        }
+    }
     tess::Log log;
-    log.SetEcho(parsed.config.log_to_stderr);
+    log.SetEcho(parsed.config.log_to_stderr && !file);
     log.SetCapacity(1000);
+    if (file) {
+        log.SetSink([&file](const tess::Log::Line& line) {
+            file->Write(line);
+            if (line.level == tess::Log::Level::Error)
+                std::fprintf(stderr, "tessmara-server: error: %s\n", line.text.c_str());
+        });
+    }
     std::string error;
     auto server = tess::server::RoomServer::Create(parsed.config, log, error);
     if (!server) {

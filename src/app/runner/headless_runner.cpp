@@ -1,6 +1,7 @@
 #include "app/runner/headless_runner.h"
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include "app/runner/front_end_start.h"
 #include "app/runner/match_start.h"
 #include "app/runner/real_time_pacer.h"
+#include "app/runner/run_log.h"
 #include "app/runner/runner_report.h"
 #include "app/runner/runner_trace.h"
 #include "app/runner/script_player.h"
@@ -68,8 +70,13 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
     RunnerTrace trace;
     if (!trace.Open(options.trace, options.traceEvery, err)) return kExitFailure;
 
+    const std::unique_ptr<LogFile> logFile = OpenRunLog(options, err);
+    if (!logFile) return kExitFailure;
+
     Engine engine(EngineOptionsFor(options));
     EngineContext& context = engine.Context();
+    // Log errors go to the process's stderr; `err` takes the runner's own messages.
+    AttachRunLog(context.GetLog(), *logFile, std::cerr);
     InstallGame(context, engine.Content());
     std::unique_ptr<OnlineStart> online;
     if (!CheckBuildScenes(engine, err) || !StartRun(context, options, err, online)) {

@@ -1,6 +1,7 @@
 #include "app/runner/window_runner.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <ostream>
 
@@ -9,6 +10,7 @@
 #include "app/runner/headless_runner.h"
 #include "app/runner/match_start.h"
 #include "app/runner/real_time_pacer.h"
+#include "app/runner/run_log.h"
 #include "app/runner/runner_report.h"
 #include "app/runner/runner_trace.h"
 #include "app/runner/script_player.h"
@@ -71,8 +73,12 @@ int RunWindowed(const RunnerOptions& options, std::ostream& out, std::ostream& e
 
     EngineOptions engineOptions = EngineOptionsFor(options);
     engineOptions.audioDevice = true;  // the window plays its sound
+    const std::unique_ptr<LogFile> logFile = OpenRunLog(options, err);
+    if (!logFile) return kExitFailure;
     Engine engine(engineOptions);
     EngineContext& context = engine.Context();
+    // Log errors go to the process's stderr; `err` takes the runner's own messages.
+    AttachRunLog(context.GetLog(), *logFile, std::cerr);
     InstallGame(context, engine.Content());
     if (!CheckBuildScenes(engine, err)) return kExitUsage;
 
