@@ -10,6 +10,10 @@
 #include "camera_input_hud/hud_info.h"
 #include "camera_input_hud/hud_overlays.h"
 #include "camera_input_hud/hud_read_outs.h"
+#include "camera_input_hud/map_cam.h"
+#include "camera_input_hud/map_icon.h"
+#include "camera_input_hud/map_icon_ui.h"
+#include "camera_input_hud/map_view.h"
 #include "camera_input_hud/match_hud.h"
 #include "camera_input_hud/mobile_controls.h"
 #include "camera_input_hud/player_name_overlay.h"
@@ -36,6 +40,10 @@ void RegisterHudComponents(ComponentRegistry& registry) {
     registry.Register<WastedUI>("WastedUI");
     registry.Register<PlayerNameOverlay>("PlayerNameOverlay");
     registry.Register<PlayerNameUI>("PlayerNameUI");
+    registry.Register<MapCam>("MapCam");
+    registry.Register<MapIcon>("MapIcon");
+    registry.Register<MapIconUI>("MapIconUI");
+    registry.Register<MapView>("MapView");
 }
 
 }  // namespace tess

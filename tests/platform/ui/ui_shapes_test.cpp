@@ -1,9 +1,10 @@
+#include "platform/ui/ui_shapes.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "platform/ui/ui_draw_list.h"
-#include "platform/ui/ui_shapes.h"
 #include "ui_test_support.h"
 
 namespace tess {
