@@ -41,6 +41,12 @@ void Dialog::SignOut() {
     ShowdDialog("Do you really want to signout?", "Sign Out", "Error", TheDialogs::SignOut);
 }
 
+void Dialog::ShowConnectionLost(std::string_view server) {
+    ShowdDialog("The connection to the server at " + EscapeRichText(server) +
+                    " was lost. Your cash, items and settings are kept.",
+                "Connection lost", "Error", TheDialogs::ConnectionLost);
+}
+
 void Dialog::SendTempHeader01(std::string_view Message) {
     TempHeader = std::string(Message);
 }
@@ -67,6 +73,7 @@ void Dialog::Ok() {
             if (holder) holder->SetActive(false);
             break;
         case TheDialogs::GoToLobby:
+        case TheDialogs::ConnectionLost:
             if (GameManager* hub = Hub()) hub->ExitGame();
             break;
         case TheDialogs::SignOut:
@@ -78,6 +85,10 @@ void Dialog::Ok() {
 }
 
 void Dialog::Close() {
+    if (ActiveDiag == TheDialogs::ConnectionLost) {
+        Ok();
+        return;
+    }
     if (GameObject* holder = DialogHolder.Get()) holder->SetActive(false);
     Object().SetActive(false);
 }

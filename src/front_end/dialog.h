@@ -16,13 +16,14 @@ class GameObject;
 class NotificationSound;
 class Text;
 
-// What the dialog's OK does.
-enum class TheDialogs { None, Quit, GoToLobby, SignOut };
+// What the dialog's OK does. ConnectionLost goes back to the lobby on either button: the
+// match has nothing left to play without its room.
+enum class TheDialogs { None, Quit, GoToLobby, SignOut, ConnectionLost };
 
 template <>
 struct EnumNames<TheDialogs> {
-    static constexpr std::array<std::string_view, 4> Names = {"None", "Quit", "GoToLobby",
-                                                              "SignOut"};
+    static constexpr std::array<std::string_view, 5> Names = {"None", "Quit", "GoToLobby",
+                                                              "SignOut", "ConnectionLost"};
 };
 
 // The modal message box of the lobby and the match scene, with one OK action that depends on
@@ -39,6 +40,8 @@ public:
     void ShowQuit();
     void GoToLobby();
     void SignOut();
+    // The room's server went away in a match; `server` is its "host:port".
+    void ShowConnectionLost(std::string_view server);
     void Ok();
     // The cancel button: the dialog goes away and nothing else happens.
     void Close();

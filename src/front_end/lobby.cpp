@@ -1,5 +1,7 @@
 #include "front_end/lobby.h"
 
+#include <cmath>
+
 #include "front_end/dialog.h"
 #include "front_end/front_end_services.h"
 #include "front_end/loading_screen.h"
@@ -16,6 +18,7 @@
 #include "platform/input/input_service.h"
 #include "platform/network/network_session.h"
 #include "platform/ui/button.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/text.h"
 
 namespace tess {
@@ -149,6 +152,13 @@ void Lobby::OnlineFrame(NetworkSession& session) {
         prefs->SetInt("_FirstStart", 1);
     }
     if (session.IsConnected()) return;
+    if (unreachable_ && Context().Time().Time() < retryAt_) {
+        const int seconds = static_cast<int>(std::ceil(retryAt_ - Context().Time().Time()));
+        SetStatus(unreachableWhy_ + ". Retrying in " + std::to_string(seconds) +
+                  " s; Play retries now");
+        SetPlayable(true);
+        return;
+    }
     SetPlayable(false);
     Connect(session);
 }
@@ -166,6 +176,8 @@ void Lobby::Connect(NetworkSession& session) {
     settings.nickname = prefs->GetString("TheName", "");
     // Members follow the master client's scene loads, late joiners included.
     settings.automatically_sync_scene = true;
+    unreachable_ = false;
+    SetStatus("Connecting to " + FormatServerAddress(server) + "...");
     session.ConnectUsingSettings(settings);
 }
 
@@ -183,6 +195,11 @@ void Lobby::Play() {
     const GameMode* mode = ActiveMode();
     NetworkSession* session = Session();
     if (!mode || !session) return;
+    if (unreachable_ && !mode->OfflineMode) {
+        SetPlayable(false);
+        Connect(*session);
+        return;
+    }
     const std::string name(GameModeName(mode->TheMode));
     SetStatus("MatchMaking");
     Context().GetLog().Info(name);
@@ -202,6 +219,22 @@ void Lobby::OnConnectedToMaster() {
     if (!session || session->OfflineMode()) return;
     SetStatus("Connected");
     Context().GetLog().Info("Connected");
+    SetPlayable(true);
+}
+
+void Lobby::OnDisconnected(DisconnectCause cause, const std::string& reason) {
+    const GameMode* mode = ActiveMode();
+    if (cause == DisconnectCause::ClientDisconnect || !mode || mode->OfflineMode) return;
+    const std::string server = FormatServerAddress(CurrentServerAddress(Context()));
+    const bool noAnswer =
+        cause == DisconnectCause::ConnectFailed || cause == DisconnectCause::ConnectionLost;
+    unreachableWhy_ = noAnswer ? "Cannot reach the server at " + server
+                               : "The server at " + server + " closed the connection" +
+                                     (reason.empty() ? "" : ": " + EscapeRichText(reason));
+    unreachable_ = true;
+    retryAt_ = Context().Time().Time() + kRetrySeconds;
+    Context().GetLog().Error(unreachableWhy_);
+    SetStatus(unreachableWhy_);
     SetPlayable(true);
 }
 

@@ -49,6 +49,11 @@ public:
     void OnCreateRoomFailed(ErrorCode code, const std::string& message) override;
     void OnJoinRandomFailed(ErrorCode code, const std::string& message) override;
     void OnJoinedRoom() override;
+    // A failed or lost connection of an online mode: the status says why, Play retries at
+    // once and the lobby retries by itself after kRetrySeconds.
+    void OnDisconnected(DisconnectCause cause, const std::string& reason) override;
+
+    static constexpr float kRetrySeconds = 5.0f;
 
     Ref<Text> DebugText;
     Ref<Button> PlayBtn;
@@ -80,6 +85,10 @@ private:
     Routine LoadMatchNextFrame();
     Routine LoadMatchUnlessFollowing();
     NetworkSession* Session() const;
+    // The server failed; the next attempt is due at this game time.
+    bool unreachable_ = false;
+    double retryAt_ = 0.0;
+    std::string unreachableWhy_;
 };
 
 }  // namespace tess

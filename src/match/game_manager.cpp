@@ -6,7 +6,9 @@
 #include "platform/ui/text.h"
 #include "camera_input_hud/hud_health_slider.h"
 #include "camera_input_hud/hud_info.h"
+#include "front_end/dialog.h"
 #include "front_end/loading_screen.h"
+#include "front_end/run_server_address.h"
 #include "match/actual_game_mode.h"
 #include "match/game_services.h"
 #include "match/house_spawn_source.h"
@@ -587,6 +589,17 @@ void GameManager::OnPlayerLeftRoom(const Member& member) {
 
 void GameManager::OnPlayerEnteredRoom(const Member& /*member*/) {
     Context().GetLog().Info("EnteredRoom");
+}
+
+void GameManager::OnDisconnected(DisconnectCause cause, const std::string& reason) {
+    const NetworkSession* session = SessionOf(Context());
+    if (cause == DisconnectCause::ClientDisconnect || !session || session->OfflineMode()) return;
+    const std::string server = FormatServerAddress(CurrentServerAddress(Context()));
+    Context().GetLog().Error("Connection to " + server + " lost (" +
+                             std::string(DisconnectCauseName(cause)) +
+                             (reason.empty() ? "" : ": " + reason) + ")");
+    if (Dialog* dialog = Context().FindObjectOfType<Dialog>(true))
+        dialog->ShowConnectionLost(server);
 }
 
 }  // namespace tess

@@ -150,6 +150,8 @@ public:
     // ---- Room events ----
     void OnPlayerLeftRoom(const Member& member) override;
     void OnPlayerEnteredRoom(const Member& member) override;
+    // The server went away: the match dialog says so and offers the way back to the lobby.
+    void OnDisconnected(DisconnectCause cause, const std::string& reason) override;
 
     // ---- Read by the runner, tests and the HUD ----
     Player* LocalCharacter() const;

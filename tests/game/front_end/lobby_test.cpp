@@ -23,6 +23,13 @@ protected:
         game.GetPrefs().SetString("ServerAddress", "127.0.0.1:9");
     }
     void Enter() { ASSERT_TRUE(game.LoadScene("Lobby")); }
+    // A later start in the lobby with an online mode chosen, connecting to nowhere.
+    void EnterOnline() {
+        game.GetPrefs().SetString("LobbyType", "OnlineFreePlay");
+        game.GetPrefs().SetInt("_FirstStart", 1);
+        Enter();
+        game.RunSeconds(0.1);
+    }
     Lobby& TheLobby() { return *game.Context().FindObjectOfType<Lobby>(); }
     bool Playable() { return TheLobby().PlayBtn->interactable; }
     GameObject* Mark(std::string_view mode) {
@@ -131,10 +138,7 @@ TEST_F(LobbyScene, AnOnlineFirstStartLeavesTheLobbyUsable) {
 
 // A refused request must leave Play usable, or the player is stuck in the lobby.
 TEST_F(LobbyScene, FailedMatchmakingShowsWhyAndOffersPlayAgain) {
-    game.GetPrefs().SetString("LobbyType", "OnlineFreePlay");
-    game.GetPrefs().SetInt("_FirstStart", 1);
-    Enter();
-    game.RunSeconds(0.1);
+    EnterOnline();
     Lobby& lobby = TheLobby();
     struct Case {
         std::function<void()> failure;
@@ -152,6 +156,56 @@ TEST_F(LobbyScene, FailedMatchmakingShowsWhyAndOffersPlayAgain) {
         EXPECT_EQ(game.TextOf("DebugText"), c.status);
         EXPECT_TRUE(Playable()) << c.status;
     }
+}
+
+// The connect to 127.0.0.1:9, where nothing answers, fails as its timeout would.
+TEST_F(LobbyScene, AnUnreachableServerIsNamedWithARetry) {
+    EnterOnline();
+    EXPECT_EQ(game.TextOf("DebugText"), "Connecting to 127.0.0.1:9...");
+    EXPECT_FALSE(Playable());
+    const auto fail = [&] {
+        game.Session().Disconnect();
+        TheLobby().OnDisconnected(DisconnectCause::ConnectFailed, "no answer");
+        game.RunSeconds(0.1);
+    };
+    fail();
+    EXPECT_EQ(game.TextOf("DebugText"),
+              "Cannot reach the server at 127.0.0.1:9. Retrying in 5 s; Play retries now");
+    EXPECT_TRUE(Playable());
+    EXPECT_FALSE(game.Session().IsConnected());
+    // Play retries at once.
+    ASSERT_TRUE(game.Tap("PlayBtn"));
+    EXPECT_EQ(game.TextOf("DebugText"), "Connecting to 127.0.0.1:9...");
+    EXPECT_TRUE(game.Session().IsConnected());
+    EXPECT_FALSE(Playable());
+    EXPECT_EQ(game.ActiveScene(), "Lobby");
+    // Left alone after the next failure, the lobby retries by itself.
+    fail();
+    game.RunSeconds(Lobby::kRetrySeconds - 1.0);
+    EXPECT_EQ(game.TextOf("DebugText"),
+              "Cannot reach the server at 127.0.0.1:9. Retrying in 1 s; Play retries now");
+    game.RunSeconds(1.1);
+    EXPECT_EQ(game.TextOf("DebugText"), "Connecting to 127.0.0.1:9...");
+    EXPECT_TRUE(game.Session().IsConnected());
+    EXPECT_EQ(game.LogCount("error: Cannot reach the server at 127.0.0.1:9"), 0);
+    EXPECT_EQ(game.LogContaining("Cannot reach the server at 127.0.0.1:9"), 2);
+}
+
+TEST_F(LobbyScene, AServerThatTurnsTheClientDownSaysWhyAsPlainText) {
+    EnterOnline();
+    TheLobby().OnDisconnected(DisconnectCause::Refused, "old <b>version</b>");
+    EXPECT_EQ(
+        game.TextOf("DebugText")
+            .rfind("The server at 127.0.0.1:9 closed the connection: old <noparse><</noparse>b>",
+                   0),
+        0u)
+        << game.TextOf("DebugText");
+    EXPECT_TRUE(Playable());
+    // Leaving on purpose is no failure.
+    TheLobby().PlayBtn->interactable = false;
+    game.Session().Disconnect();
+    TheLobby().OnDisconnected(DisconnectCause::ClientDisconnect, "");
+    EXPECT_FALSE(Playable());
 }
 
 TEST_F(LobbyScene, TheBalanceCountsUpToTheStoredCash) {
