@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "camera_input_hud/map_cam.h"
 #include "camera_input_hud/map_icon.h"
 #include "match/game_manager.h"
+#include "match/world_gen/world_markers.h"
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
@@ -13,6 +16,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_shapes.h"
 #include "player/player.h"
+#include "vehicles/vehicle_manager.h"
 
 namespace tess {
 
@@ -35,6 +39,38 @@ std::vector<Vector2> Disc(Vector2 at, float radius) {
 std::vector<Vector2> Square(Vector2 at, float half) {
     return {at + Vector2{-half, -half}, at + Vector2{half, -half}, at + Vector2{half, half},
             at + Vector2{-half, half}};
+}
+
+// The lots worth a mark, by kind; parking lots get none.
+bool LotColor(const std::string& kind, Color& color) {
+    static constexpr struct {
+        std::string_view kind;
+        Color color;
+    } kLots[] = {
+        {"House", {0.3f, 0.9f, 0.45f, 1.0f}},      {"PizzaShop", {1.0f, 0.55f, 0.1f, 1.0f}},
+        {"FuelStation", {1.0f, 0.9f, 0.2f, 1.0f}}, {"RepairStation", {0.6f, 0.65f, 1.0f, 1.0f}},
+        {"Shop", {0.9f, 0.45f, 0.9f, 1.0f}},
+    };
+    for (const auto& lot : kLots) {
+        if (lot.kind != kind) continue;
+        color = lot.color;
+        return true;
+    }
+    return false;
+}
+
+// A square with a roof.
+std::vector<Vector2> HouseShape(Vector2 at, float half) {
+    return {at + Vector2{-half, -half}, at + Vector2{half, -half}, at + Vector2{half, half * 0.3f},
+            at + Vector2{0.0f, half * 1.3f}, at + Vector2{-half, half * 0.3f}};
+}
+
+// The vehicle the local player sits in: the centre arrow stands for it.
+const GameObject* RiddenVehicle(const GameObject* local) {
+    const Player* player = local ? local->GetComponent<Player>() : nullptr;
+    const VehicleManager* vehicle =
+        player && player->InVehicle ? player->TheVehicle.Get() : nullptr;
+    return vehicle ? &vehicle->Object() : nullptr;
 }
 
 }  // namespace
@@ -92,6 +128,7 @@ void MapView::LateUpdate() {
         if (GameObject* geometry = Context().Find("Geometry")) {
             geometry_ = geometry;
             CollectFootprints(*geometry);
+            CollectLots();
         }
     }
     const float halfPanel = 0.5f * std::min(rect->sizeDelta.x, rect->sizeDelta.y);
@@ -100,6 +137,7 @@ void MapView::LateUpdate() {
     const Vector3 centre = rig->GetTransform().Position();
     const float yaw = rig->GetTransform().EulerAngles().y;
     PaintWorld(*out, centre, yaw, scale);
+    PaintLots(*out, centre, yaw, scale);
     PaintIcons(*out, centre, yaw, scale);
     if (const GameManager* hub = rig->TheMan.Get()) PaintOthers(*out, *hub, centre, yaw, scale);
     PaintLocalArrow(*out, *rig, yaw, scale);
@@ -119,6 +157,25 @@ void MapView::PaintWorld(UiShapes& out, const Vector3& centre, float yaw, float 
     }
 }
 
+void MapView::CollectLots() {
+    lots_.clear();
+    for (const ReservedLot* lot : Context().FindObjectsOfType<ReservedLot>(true)) {
+        LotMark mark;
+        if (!LotColor(lot->kind, mark.color)) continue;
+        mark.at = lot->GetTransform().Position();
+        mark.house = lot->kind == "House";
+        lots_.push_back(mark);
+    }
+}
+
+void MapView::PaintLots(UiShapes& out, const Vector3& centre, float yaw, float scale) const {
+    for (const LotMark& lot : lots_) {
+        const Vector2 at = MapPoint(lot.at, centre, yaw) * scale;
+        out.AddPolygon(lot.house ? HouseShape(at, kIconPixels) : Square(at, kIconPixels * 0.8f),
+                       lot.color);
+    }
+}
+
 void MapView::PaintIcons(UiShapes& out, const Vector3& centre, float yaw, float scale) const {
     for (const Ref<GameObject>& object : Rig->SpawnedIcons) {
         const GameObject* o = object.Get();
@@ -135,13 +192,14 @@ void MapView::PaintIcons(UiShapes& out, const Vector3& centre, float yaw, float 
 
 void MapView::PaintOthers(UiShapes& out, const GameManager& hub, const Vector3& centre, float yaw,
                           float scale) const {
+    const GameObject* local = hub.LocalPlayer.Get();
+    const GameObject* ridden = RiddenVehicle(local);
     for (const Ref<GameObject>& object : hub.TheVehicles) {
         const GameObject* vehicle = object.Get();
-        if (!vehicle || !vehicle->ActiveInHierarchy()) continue;
+        if (!vehicle || vehicle == ridden || !vehicle->ActiveInHierarchy()) continue;
         const Vector2 at = MapPoint(vehicle->GetTransform().Position(), centre, yaw) * scale;
         out.AddPolygon(Square(at, kDotPixels), VehicleColor);
     }
-    const GameObject* local = hub.LocalPlayer.Get();
     for (const Ref<GameObject>& object : hub.ThePlayers) {
         const GameObject* o = object.Get();
         const Player* player = o ? o->GetComponent<Player>() : nullptr;

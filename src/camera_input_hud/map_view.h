@@ -20,7 +20,8 @@ class UiShapes;
 Vector2 MapPoint(Vector3 world, Vector3 centre, float yawDegrees);
 
 // The minimap drawn from the world itself: the footprints of the generated streets and
-// buildings seen from above around the map rig, the rig's icons and their lines, the other
+// buildings seen from above around the map rig, the houses, shops and job places of its
+// reserved lots, the rig's icons and their lines, the other
 // players and vehicles, and the local player as an arrow in the middle. It paints the
 // Shapes widget on its object.
 class MapView final : public Behaviour {
@@ -42,7 +43,16 @@ private:
         Color color;
     };
 
+    // A lot kept for a house, a shop or a job's place, marked on the map.
+    struct LotMark {
+        Vector3 at;
+        Color color;
+        bool house = false;
+    };
+
     void CollectFootprints(const GameObject& geometry);
+    void CollectLots();
+    void PaintLots(UiShapes& out, const Vector3& centre, float yaw, float scale) const;
     void PaintWorld(UiShapes& out, const Vector3& centre, float yaw, float scale) const;
     void PaintIcons(UiShapes& out, const Vector3& centre, float yaw, float scale) const;
     void PaintOthers(UiShapes& out, const GameManager& hub, const Vector3& centre, float yaw,
@@ -51,6 +61,7 @@ private:
 
     Ref<GameObject> geometry_;
     std::vector<Footprint> footprints_;  // lowest first, so buildings cover streets
+    std::vector<LotMark> lots_;
 };
 
 }  // namespace tess

@@ -9,6 +9,8 @@ namespace tess {
 void UiShapes::VisitFields(FieldVisitor& v) {
     Graphic::VisitFields(v);
     v.Field("rounding", rounding);
+    v.Field("frameColor", frameColor);
+    v.Field("frameThickness", frameThickness);
 }
 
 void UiShapes::AddPolygon(std::vector<Vector2> points, Color shade) {
@@ -34,6 +36,7 @@ void UiShapes::Paint(const UiNode& node, UiDrawList& out, double /*realTime*/) c
             out.AddPolygon(placed, shape.color);
     }
     out.PopClip();
+    out.AddFrame(node.rect, frameColor, frameThickness * node.scale, rounding * node.scale);
 }
 
 }  // namespace tess

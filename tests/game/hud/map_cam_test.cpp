@@ -9,6 +9,7 @@
 #include "camera_input_hud/map_view.h"
 #include "camera_input_hud/the_cam.h"
 #include "game/hud/hud_match_fixture.h"
+#include "match/world_gen/world_markers.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"
@@ -138,6 +139,10 @@ TEST_F(MapRig, TheMapPaintsTheBlocksTheIconsAndThePlayerArrowLast) {
     MeshRenderer& look = block.AddComponent<MeshRenderer>();
     look.size = {10, 10, 6};
     look.baseColor = {0.5f, 0.4f, 0.3f, 1};
+    GameObject& house = Context().CreateObject("Lot");
+    house.GetTransform().SetPosition(Player().Position() + Vector3{-15, 0, 5});
+    house.AddComponent<ReservedLot>().kind = "House";
+    Context().CreateObject("Parking").AddComponent<ReservedLot>().kind = "Parking";
     GameObject& owner = Owner({10, 0, 0});
     Rig().AddIcon(owner, {0, 1, 0, 1}, "Supply", false);
     game.RunSeconds(0.1);
@@ -145,7 +150,7 @@ TEST_F(MapRig, TheMapPaintsTheBlocksTheIconsAndThePlayerArrowLast) {
     const float scale = 100.0f / view.ViewMetres;  // half the 200 px panel
     const Transform& rig = Rig().GetTransform();
     const std::vector<UiShapes::Shape>& shapes = Rig().MapUi->GetComponent<UiShapes>()->Shapes();
-    ASSERT_EQ(shapes.size(), 3u) << "the block, the icon and the arrow";
+    ASSERT_EQ(shapes.size(), 4u) << "the block, the house, the icon and the arrow";
     const auto middle = [](const UiShapes::Shape& shape) {
         Vector2 sum{};
         for (const Vector2& p : shape.points) sum = sum + p * (1.0f / shape.points.size());
@@ -156,7 +161,12 @@ TEST_F(MapRig, TheMapPaintsTheBlocksTheIconsAndThePlayerArrowLast) {
     const Vector2 want = MapPoint(blockAt, rig.Position(), rig.EulerAngles().y) * scale;
     EXPECT_NEAR(middle(shapes[0]).x, want.x, 0.01f);
     EXPECT_NEAR(middle(shapes[0]).y, want.y, 0.01f);
-    EXPECT_EQ(shapes[1].color, (Color{0, 1, 0, 1})) << "the icon, with no line";
+    ASSERT_EQ(shapes[1].points.size(), 5u) << "a house mark; parking lots get none";
+    const Vector2 lot =
+        MapPoint(house.GetTransform().Position(), rig.Position(), rig.EulerAngles().y) * scale;
+    EXPECT_NEAR(middle(shapes[1]).x, lot.x, 0.5f);
+    EXPECT_NEAR(middle(shapes[1]).y, lot.y, 1.0f);
+    EXPECT_EQ(shapes[2].color, (Color{0, 1, 0, 1})) << "the icon, with no line";
     const UiShapes::Shape& arrow = shapes.back();
     ASSERT_EQ(arrow.points.size(), 3u);
     EXPECT_LT(std::hypot(middle(arrow).x, middle(arrow).y), 10.0f) << "the player is the centre";

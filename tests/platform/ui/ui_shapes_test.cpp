@@ -48,6 +48,17 @@ TEST_F(UiShapesTest, ShapesArePlacedFromTheCentreInsideTheirClip) {
     EXPECT_EQ(c[4].kind, Kind::PopClip);
 }
 
+TEST_F(UiShapesTest, AFrameIsDrawnOverTheShapesOutsideTheClip) {
+    shapes.frameColor = {1, 1, 1, 1};
+    shapes.frameThickness = 2.0f;
+    shapes.AddLine({0, 0}, {10, 0}, {1, 1, 1, 1}, 2.0f);
+    const std::vector<UiDrawCommand> c = Draw();
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[3].kind, Kind::PopClip);
+    EXPECT_EQ(c[4].kind, Kind::Frame);
+    EXPECT_EQ(c[4].thickness, 2.0f);
+}
+
 TEST_F(UiShapesTest, ShapesFollowTheCanvasScale) {
     ui->SetScreenSize({2560.0f, 1440.0f});
     shapes.AddLine({0, 0}, {10, 0}, {1, 1, 1, 1}, 2.0f);
