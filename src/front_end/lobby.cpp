@@ -18,7 +18,6 @@
 #include "platform/input/input_service.h"
 #include "platform/network/network_session.h"
 #include "platform/ui/button.h"
-#include "platform/ui/rich_text.h"
 #include "platform/ui/text.h"
 
 namespace tess {
@@ -177,7 +176,9 @@ void Lobby::Connect(NetworkSession& session) {
     // Members follow the master client's scene loads, late joiners included.
     settings.automatically_sync_scene = true;
     unreachable_ = false;
-    SetStatus("Connecting to " + FormatServerAddress(server) + "...");
+    // After a failure the reason stays in view while the next attempt runs.
+    SetStatus(unreachableWhy_.empty() ? "Connecting to " + FormatServerAddress(server) + "..."
+                                      : unreachableWhy_ + ". Connecting again...");
     session.ConnectUsingSettings(settings);
 }
 
@@ -217,6 +218,7 @@ void Lobby::Play() {
 void Lobby::OnConnectedToMaster() {
     const NetworkSession* session = Session();
     if (!session || session->OfflineMode()) return;
+    unreachableWhy_.clear();
     SetStatus("Connected");
     Context().GetLog().Info("Connected");
     SetPlayable(true);
@@ -230,7 +232,7 @@ void Lobby::OnDisconnected(DisconnectCause cause, const std::string& reason) {
         cause == DisconnectCause::ConnectFailed || cause == DisconnectCause::ConnectionLost;
     unreachableWhy_ = noAnswer ? "Cannot reach the server at " + server
                                : "The server at " + server + " closed the connection" +
-                                     (reason.empty() ? "" : ": " + EscapeRichText(reason));
+                                     (reason.empty() ? "" : ": " + reason);
     unreachable_ = true;
     retryAt_ = Context().Time().Time() + kRetrySeconds;
     Context().GetLog().Error(unreachableWhy_);

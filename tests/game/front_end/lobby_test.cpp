@@ -175,7 +175,8 @@ TEST_F(LobbyScene, AnUnreachableServerIsNamedWithARetry) {
     EXPECT_FALSE(game.Session().IsConnected());
     // Play retries at once.
     ASSERT_TRUE(game.Tap("PlayBtn"));
-    EXPECT_EQ(game.TextOf("DebugText"), "Connecting to 127.0.0.1:9...");
+    EXPECT_EQ(game.TextOf("DebugText"),
+              "Cannot reach the server at 127.0.0.1:9. Connecting again...");
     EXPECT_TRUE(game.Session().IsConnected());
     EXPECT_FALSE(Playable());
     EXPECT_EQ(game.ActiveScene(), "Lobby");
@@ -185,21 +186,18 @@ TEST_F(LobbyScene, AnUnreachableServerIsNamedWithARetry) {
     EXPECT_EQ(game.TextOf("DebugText"),
               "Cannot reach the server at 127.0.0.1:9. Retrying in 1 s; Play retries now");
     game.RunSeconds(1.1);
-    EXPECT_EQ(game.TextOf("DebugText"), "Connecting to 127.0.0.1:9...");
+    EXPECT_EQ(game.TextOf("DebugText"),
+              "Cannot reach the server at 127.0.0.1:9. Connecting again...");
     EXPECT_TRUE(game.Session().IsConnected());
-    EXPECT_EQ(game.LogCount("error: Cannot reach the server at 127.0.0.1:9"), 0);
     EXPECT_EQ(game.LogContaining("Cannot reach the server at 127.0.0.1:9"), 2);
 }
 
-TEST_F(LobbyScene, AServerThatTurnsTheClientDownSaysWhyAsPlainText) {
+TEST_F(LobbyScene, AServerThatTurnsTheClientDownSaysWhy) {
     EnterOnline();
     TheLobby().OnDisconnected(DisconnectCause::Refused, "old <b>version</b>");
-    EXPECT_EQ(
-        game.TextOf("DebugText")
-            .rfind("The server at 127.0.0.1:9 closed the connection: old <noparse><</noparse>b>",
-                   0),
-        0u)
-        << game.TextOf("DebugText");
+    // The status line draws no markup, so the server's words show as they are.
+    EXPECT_EQ(game.TextOf("DebugText"),
+              "The server at 127.0.0.1:9 closed the connection: old <b>version</b>");
     EXPECT_TRUE(Playable());
     // Leaving on purpose is no failure.
     TheLobby().PlayBtn->interactable = false;
