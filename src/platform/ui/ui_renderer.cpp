@@ -143,6 +143,7 @@ struct UiRenderer::State {
     UiFonts fonts;  // outlives the context, which draws from its atlas
     ImGuiContext* imgui = nullptr;
     bool backendsReady = false;
+    bool drawnOnce = false;  // the backend's device objects, font texture included, exist
     UiDrawList list;
 };
 
@@ -185,8 +186,12 @@ void UiRenderer::Draw(EngineContext& context, int drawableWidth, int drawableHei
     if (!state_->backendsReady || drawableWidth <= 0 || drawableHeight <= 0) return;
     ImGui::SetCurrentContext(state_->imgui);
     ImGuiIO& io = ImGui::GetIO();
-    if (state_->fonts.Ensure(drawableHeight, context.GetLog()))
-        ImGui_ImplOpenGL3_DestroyFontsTexture();  // NewFrame uploads the new atlas
+    // A rebuilt atlas is uploaded here once the backend has its device objects: its NewFrame
+    // makes the texture only along with them, the first time.
+    if (state_->fonts.Ensure(drawableHeight, context.GetLog()) && state_->drawnOnce) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
 
     // The UI lays out in window pixels, the ones pointer positions come in; drawing scales
     // them to the drawable (they differ on high-density displays).
@@ -202,6 +207,7 @@ void UiRenderer::Draw(EngineContext& context, int drawableWidth, int drawableHei
                  static_cast<float>(drawableHeight) / windowHeight};
 
     ImGui_ImplOpenGL3_NewFrame();
+    state_->drawnOnce = true;
     ImGui_ImplSDL2_NewFrame();
     io.DisplaySize = ImVec2(static_cast<float>(drawableWidth), static_cast<float>(drawableHeight));
     io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
