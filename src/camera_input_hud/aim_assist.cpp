@@ -72,8 +72,7 @@ void AimAssistMan::Hide() {
 void AimAssistMan::LateUpdate() {
     const GameManager* hub = GameManager::Instance(Context());
     Player* local = hub && hub->Init ? hub->LocalCharacter() : nullptr;
-    const TheCam* rig = Context().FindObjectOfType<TheCam>();
-    const Camera* camera = rig ? rig->MainCam.Get() : nullptr;
+    const Camera* camera = GameplayCamera(Context());
     if (!local || !camera || (local->TheVehicle && local->WhichSeat == 0)) {
         Hide();
         return;
@@ -99,10 +98,10 @@ void AimAssistMan::Track(Player& target) {
     if (!marker) return;
     marker->Object().SetActive(true);
     const UiService* ui = UiOf(Context());
-    const TheCam* rig = Context().FindObjectOfType<TheCam>();
+    const Camera* camera = GameplayCamera(Context());
     RectTransform* rect = marker->Object().GetComponent<RectTransform>();
-    if (ui && rig && rig->MainCam && rect && AimTarget)
-        PlaceAtWorldPoint(*ui, *rect, *rig->MainCam, AimTarget->Position());
+    if (ui && camera && rect && AimTarget)
+        PlaceAtWorldPoint(*ui, *rect, *camera, AimTarget->Position());
 }
 
 }  // namespace tess

@@ -39,8 +39,7 @@ void CrossHair::ChangeCrossHair(int Which) {
 
 void CrossHair::PhysicalPos(const Vector3& Pos) {
     const UiService* ui = UiOf(Context());
-    const TheCam* rig = Context().FindObjectOfType<TheCam>();
-    const Camera* camera = rig ? rig->MainCam.Get() : nullptr;
+    const Camera* camera = GameplayCamera(Context());
     RectTransform* rect = Object().GetComponent<RectTransform>();
     if (!ui || !camera || !rect) return;
     if (PlaceAtWorldPoint(*ui, *rect, *camera, Pos))

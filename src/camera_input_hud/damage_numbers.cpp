@@ -1,6 +1,7 @@
 #include "camera_input_hud/damage_numbers.h"
 
 #include "camera_input_hud/the_cam.h"
+#include "match/game_manager.h"
 #include "platform/content/content_library.h"
 #include "platform/core/engine_context.h"
 #include "platform/core/game_object.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/ui_placement.h"
 #include "platform/ui/ui_service.h"
 #include "weapons/hit_show.h"
+#include "weapons/pool.h"
 
 namespace tess {
 
@@ -29,11 +31,14 @@ GameObject* DamageNumbers::Label(std::size_t index) {
 
 void DamageNumbers::LateUpdate() {
     const UiService* ui = UiOf(Context());
-    const TheCam* rig = Context().FindObjectOfType<TheCam>();
-    const Camera* camera = rig ? rig->MainCam.Get() : nullptr;
+    const Camera* camera = GameplayCamera(Context());
+    const GameManager* hub = GameManager::Instance(Context());
+    const Pool* pool = hub ? hub->ThePool.Get() : nullptr;
     std::size_t used = 0;
-    if (ui && camera) {
-        for (const HitShow* number : Context().FindObjectsOfType<HitShow>()) {
+    if (ui && camera && pool) {
+        for (const Ref<HitShow>& entry : pool->HitShowObjs) {
+            const HitShow* number = entry.Get();
+            if (!number || !number->Object().ActiveInHierarchy()) continue;
             GameObject* label = Label(used);
             RectTransform* rect = label ? label->GetComponent<RectTransform>() : nullptr;
             Text* text = label ? label->GetComponent<Text>() : nullptr;
@@ -49,7 +54,8 @@ void DamageNumbers::LateUpdate() {
         }
     }
     for (std::size_t i = used; i < Labels.size(); ++i) {
-        if (GameObject* label = Labels[i].Get(); label && label->ActiveSelf()) label->SetActive(false);
+        if (GameObject* label = Labels[i].Get(); label && label->ActiveSelf())
+            label->SetActive(false);
     }
 }
 

@@ -13,10 +13,6 @@ namespace {
 
 constexpr double kOverlaySeconds = 3.0;
 
-Color LerpColor(const Color& a, const Color& b, float t) {
-    return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
-}
-
 void ShowOverlay(const Ref<GameObject>& object) {
     GameObject* o = object.Get();
     if (!o) return;
@@ -51,7 +47,8 @@ void HurtUi::ResetValues() {
 }
 
 void HurtUi::Update() {
-    CurrentColor = LerpColor(CurrentColor, FinalColor, TransitionSpeed * Context().Time().DeltaTime());
+    CurrentColor =
+        Color::Lerp(CurrentColor, FinalColor, TransitionSpeed * Context().Time().DeltaTime());
     Paint();
     if (Context().Time().Time() > Timestamp) Object().SetActive(false);
 }
@@ -65,7 +62,7 @@ void HurtUi::Paint() const {
 void WastedUI::Update() {
     const GameManager* hub = GameManager::Instance(Context());
     const Player* local = hub ? hub->LocalCharacter() : nullptr;
-    const TheCam* rig = Context().FindObjectOfType<TheCam>();
+    const TheCam* rig = GameplayRig(Context());
     const bool dead = !local || local->HealthAmount <= 0.0f;
     const bool followed = !local || !rig || rig->Target.Get() == &local->GetTransform();
     if (!dead || !followed) Object().SetActive(false);

@@ -46,8 +46,7 @@ void MapCam::LateUpdate() {
 }
 
 void MapCam::Follow(const Transform& target) {
-    const TheCam* rig = Context().FindObjectOfType<TheCam>();
-    const Camera* main = rig ? rig->MainCam.Get() : nullptr;
+    const Camera* main = GameplayCamera(Context());
     const float yaw = main ? main->GetTransform().EulerAngles().y : 0.0f;
     GetTransform().SetPositionAndRotation(target.Position(), Quaternion::Euler(0.0f, yaw, 0.0f));
 }

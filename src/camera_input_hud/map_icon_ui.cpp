@@ -120,8 +120,7 @@ void MapIconUI::LateUpdate() {
 }
 
 void MapIconUI::Place() {
-    const TheCam* rig = Context().FindObjectOfType<TheCam>();
-    const Camera* camera = rig ? rig->MainCam.Get() : nullptr;
+    const Camera* camera = GameplayCamera(Context());
     const UiService* ui = UiOf(Context());
     RectTransform* rect = Object().GetComponent<RectTransform>();
     if (!camera || !ui || !rect) return;
@@ -151,7 +150,7 @@ void MapIconUI::ShowDistance(const GameObject& owner) {
         Vector3::Distance(owner.GetTransform().Position(), local->GetTransform().Position());
     ShowText(DistanceText, DistanceLabel(metres));
     // A near target the player can see needs no marker.
-    TheCam* rig = Context().FindObjectOfType<TheCam>();
+    TheCam* rig = GameplayRig(Context());
     const Collider* collider = owner.GetComponent<Collider>();
     const bool seenNear = metres < kNearMetres && rig && collider && rig->IsInViewPort(*collider);
     SetMapPartShown(Holder.Get(), !seenNear);

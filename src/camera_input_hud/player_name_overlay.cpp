@@ -105,7 +105,7 @@ void PlayerNameOverlay::Start() {
 }
 
 const TheCam* PlayerNameOverlay::Rig() const {
-    return Context().FindObjectOfType<TheCam>();
+    return GameplayRig(Context());
 }
 
 void PlayerNameOverlay::Clear() {

@@ -512,4 +512,14 @@ void TheCam::TouchLook(const Player& player) {
     }
 }
 
+TheCam* GameplayRig(const EngineContext& context) {
+    const GameManager* hub = GameManager::Instance(context);
+    return hub ? hub->Cam.Get() : nullptr;
+}
+
+const Camera* GameplayCamera(const EngineContext& context) {
+    const TheCam* rig = GameplayRig(context);
+    return rig ? rig->MainCam.Get() : nullptr;
+}
+
 }  // namespace tess

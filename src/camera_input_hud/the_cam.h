@@ -15,6 +15,8 @@
 
 namespace tess {
 
+class EngineContext;
+
 class Camera;
 class Collider;
 class GameManager;
@@ -132,5 +134,11 @@ private:
     // The scene set the last search for render settings saw (none yet).
     std::uint64_t fogSearchVersion_ = ~std::uint64_t{0};
 };
+
+// The match's gameplay rig as it registered on the hub (none outside a match, or before the
+// rig's first frame), and its main camera. Per-frame readers use these instead of searching
+// the scene.
+TheCam* GameplayRig(const EngineContext& context);
+const Camera* GameplayCamera(const EngineContext& context);
 
 }  // namespace tess

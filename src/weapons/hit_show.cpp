@@ -20,10 +20,6 @@ Color Transparent(Color c) {
     return c;
 }
 
-Color LerpColor(const Color& a, const Color& b, float t) {
-    return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
-}
-
 }  // namespace
 
 Color HitShow::ColorOf(HitShowType type) {
@@ -106,7 +102,7 @@ void HitShow::Update() {
         }
     }
     FaceMainCamera();
-    SetColor(LerpColor(TextColor, FinalColor, Clamp01(kFadeRate * dt)));
+    SetColor(Color::Lerp(TextColor, FinalColor, Clamp01(kFadeRate * dt)));
 }
 
 }  // namespace tess

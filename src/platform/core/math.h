@@ -99,6 +99,11 @@ struct Vector2 {
 struct Color {
     float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
     constexpr bool operator==(const Color&) const = default;
+    // Every channel from `a` towards `b`, `t` clamped to 0..1.
+    static Color Lerp(const Color& a, const Color& b, float t) {
+        return {tess::Lerp(a.r, b.r, t), tess::Lerp(a.g, b.g, t), tess::Lerp(a.b, b.b, t),
+                tess::Lerp(a.a, b.a, t)};
+    }
 };
 
 // Unit quaternion. Euler angles are degrees applied z, then x, then y;
