@@ -77,8 +77,10 @@ void AimAssistMan::LateUpdate() {
         Hide();
         return;
     }
-    Player* target = GetEnemyClosest(Context(), *local, *camera, kRange);
-    if (!target || !HoldsAGun(*local)) {
+    // Without a gun nothing is marked: the scene search is skipped.
+    Player* target =
+        HoldsAGun(*local) ? GetEnemyClosest(Context(), *local, *camera, kRange) : nullptr;
+    if (!target) {
         Hide();
         return;
     }
